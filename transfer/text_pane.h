@@ -1,0 +1,25 @@
+#pragma once
+// The text pane operations: the only way in which the transfer workers touch the
+// editor. The view implements them; each may be called from any thread and runs on
+// the user-interface thread while the caller waits. Offsets and texts are bytes of
+// code page 936.
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace tevra {
+
+class TextPane {
+ public:
+  virtual ~TextPane() = default;
+  virtual void ClearText() = 0;
+  virtual void SelectAll() = 0;
+  virtual void SetCaret(std::size_t offset) = 0;  // beyond the end: at the end
+  virtual void ScrollToCaret() = 0;
+  virtual void InsertAtCaret(std::string_view text) = 0;  // cannot be undone
+  virtual void SetReadOnly(bool readOnly) = 0;
+  virtual bool IsTextModified() = 0;
+  virtual std::string GetWholeText() = 0;
+};
+
+}  // namespace tevra

@@ -1,0 +1,42 @@
+#pragma once
+// The two transfers with the instrument. Each runs on a detached worker thread of its
+// own and reaches the editor only through the TextPane it is given.
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "platform/comm/comm.h"
+#include "settings/comm_settings.h"
+#include "transfer/text_pane.h"
+
+namespace tevra {
+
+// What a command hands to its own worker: a consistent copy of the settings, and for
+// an upload the snapshot of the text. Passing it by value keeps two quick transfers
+// from seeing each other's data.
+struct TransferJob {
+  CommSettings settings;
+  std::string text;
+  TextPane* pane = nullptr;
+};
+
+// Opens and configures the port; reports its own failures. INVALID_HANDLE_VALUE when
+// the set-up failed (nothing is then left open).
+win::HANDLE OpenCommPort(const CommSettings& settings);
+
+// The command handlers' logic, on the user-interface thread: the unsaved-text
+// question, then a detached worker. Return at once.
+void OnCommDownload(TextPane& pane, const CommSettings& settings);
+void OnCommUpload(TextPane& pane, const CommSettings& settings);
+
+unsigned ReceiveThreadProc(TransferJob job);
+unsigned SendThreadProc(TransferJob job);
+
+void SplitText(std::vector<std::string>& pieces, std::string text, std::string separator);
+void SendLine(std::string piece, win::HANDLE port);
+
+// Program exit: no more message boxes, every blocked port call fails at once, and the
+// call waits up to `wait` for running workers to end. True when none is left.
+bool CancelRunningTransfers(std::chrono::milliseconds wait);
+
+}  // namespace tevra
