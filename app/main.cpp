@@ -1,12 +1,10 @@
 #include <QApplication>
-#include <QMainWindow>
-#include <QPlainTextEdit>
+
+#include "app/tevra_app.h"
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  QMainWindow window;
-  window.setWindowTitle(QStringLiteral("无标题 - TEVRA"));
-  window.setCentralWidget(new QPlainTextEdit);
-  window.show();
-  return app.exec();
+  QApplication application(argc, argv);
+  tevra::CTEVRAApp theApp;
+  if (!theApp.InitInstance(QApplication::arguments().mid(1))) return theApp.ExitCode();
+  return theApp.Run();
 }

@@ -1,0 +1,20 @@
+// The three communication commands: the routing ends at the view, whose settings and
+// pane they work on.
+#include "app/tevra_app.h"
+#include "transfer/transfer.h"
+#include "view/tevra_view.h"
+
+namespace tevra {
+
+void CTEVRAApp::OnCommUpload() {
+  m_pView->m_strSendText = m_pView->GetWholeText();
+  tevra::OnCommUpload(*m_pView, m_pView->CopyCommSettings());
+}
+
+void CTEVRAApp::OnCommDownload() { tevra::OnCommDownload(*m_pView, m_pView->CopyCommSettings()); }
+
+void CTEVRAApp::OnCommSettings() {
+  // Wired to the settings dialog once it is part of the build.
+}
+
+}  // namespace tevra
