@@ -1,0 +1,180 @@
+#include "settings/comm_settings_dlg.h"
+
+#include <algorithm>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QString>
+
+#include "platform/ui/message_box.h"
+#include "settings/comm_settings.h"
+#include "settings/comm_settings_dlg_template.h"
+
+namespace tevra {
+namespace {
+
+// The lists only ever hold ASCII items, so no byte of a stored text beyond ASCII can
+// begin one; Latin-1 keeps every byte as one distinct character and folds none of them
+// onto an ASCII letter.
+QString FromBytes(const std::string& bytes) {
+  return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+std::string ToBytes(const QString& text) { return text.toLatin1().toStdString(); }
+
+void ExchangeText(CDataExchange& dx, QComboBox* list, std::string& field) {
+  QString text = FromBytes(field);
+  DDX_CBString(dx, list, text);
+  if (dx.m_bSaveAndValidate && !dx.Failed()) field = ToBytes(text);
+}
+
+// A sorted list places each added item before the first one that sorts after it,
+// letters compared without regard to case.
+void AddSortedString(QComboBox* list, const QString& item) {
+  int at = 0;
+  while (at < list->count() && QString::compare(list->itemText(at), item, Qt::CaseInsensitive) <= 0)
+    ++at;
+  list->insertItem(at, item);
+}
+
+}  // namespace
+
+CCommSettingsDlg::CCommSettingsDlg(QWidget* owner)
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                         Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
+  setWindowTitle(QString::fromUtf8(kCommSettingsTemplate.caption));
+  QFont font = QApplication::font();
+  font.setPointSize(kCommSettingsTemplate.pointSize);
+  setFont(font);
+  const DialogUnits units(font);
+
+  QWidget* previousStop = nullptr;
+  for (const DialogControl& c : kCommSettingsControls) {
+    const QString text = QString::fromUtf8(c.text);
+    QRect place = units.Map(c.x, c.y, c.cx, c.cy);
+    QWidget* widget = nullptr;
+    switch (c.kind) {
+      case DialogControl::Kind::DefaultButton:
+      case DialogControl::Kind::Button: {
+        auto* button = new QPushButton(text, this);
+        button->setDefault(c.kind == DialogControl::Kind::DefaultButton);
+        connect(button, &QPushButton::clicked, this,
+                c.id == IDOK ? &CCommSettingsDlg::OnOK : &CCommSettingsDlg::OnCancel);
+        widget = button;
+        break;
+      }
+      case DialogControl::Kind::Label: {
+        auto* label = new QLabel(text, this);
+        label->setTextFormat(Qt::PlainText);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        widget = label;
+        break;
+      }
+      case DialogControl::Kind::DropDownList: {
+        auto* list = new QComboBox(this);
+        list->setEditable(false);
+        // The template's height counts the dropped-down part; the closed box keeps the
+        // height of one line, and the drop-down shows as many items as fit below it.
+        const int closed = std::min(list->sizeHint().height(), place.height());
+        const int itemHeight = std::max(1, list->fontMetrics().height());
+        list->setMaxVisibleItems(std::max(1, (place.height() - closed) / itemHeight));
+        place.setHeight(closed);
+        widget = list;
+        break;
+      }
+      case DialogControl::Kind::Edit:
+        widget = new QLineEdit(this);
+        break;
+    }
+    widget->setGeometry(place);
+    controls_.push_back(widget);
+    if (c.id != IDC_STATIC) byId_[c.id] = widget;
+    if (widget->focusPolicy() != Qt::NoFocus) {
+      if (previousStop) QWidget::setTabOrder(previousStop, widget);
+      previousStop = widget;
+    }
+  }
+  setFixedSize(units.X(kCommSettingsTemplate.cx), units.Y(kCommSettingsTemplate.cy));
+}
+
+CCommSettingsDlg::~CCommSettingsDlg() = default;
+
+QWidget* CCommSettingsDlg::GetDlgItem(int id) const {
+  auto found = byId_.find(id);
+  return found == byId_.end() ? nullptr : found->second;
+}
+
+QComboBox* CCommSettingsDlg::List(int id) const { return static_cast<QComboBox*>(GetDlgItem(id)); }
+QLineEdit* CCommSettingsDlg::Edit(int id) const { return static_cast<QLineEdit*>(GetDlgItem(id)); }
+
+void CCommSettingsDlg::DoDataExchange(CDataExchange& dx) {
+  ExchangeText(dx, List(IDC_PORT), m_strPort);
+  ExchangeText(dx, List(IDC_BAUDRATE), m_strBaudRate);
+  ExchangeText(dx, List(IDC_BYTESIZE), m_strByteSize);
+  ExchangeText(dx, List(IDC_PARITY), m_strParity);
+  ExchangeText(dx, List(IDC_STOPBITS), m_strStopBits);
+  ExchangeText(dx, List(IDC_FLOWCONTROL), m_strFlowControl);
+  DDX_Text(dx, Edit(IDC_TIMEOUT), m_nTimeout);
+  DDX_Text(dx, Edit(IDC_DELAY), m_nDelay);
+}
+
+bool CCommSettingsDlg::UpdateData(bool saveAndValidate) {
+  CDataExchange dx(saveAndValidate);
+  DoDataExchange(dx);
+  return !dx.Failed();
+}
+
+bool CCommSettingsDlg::OnInitDialog() {
+  for (const DialogListItems& list : kCommSettingsListItems) {
+    QComboBox* box = List(list.id);
+    box->clear();
+    for (const char* item : list.items)
+      if (item) AddSortedString(box, QString::fromLatin1(item));
+  }
+  const bool exchanged = UpdateData(false);
+  GetDlgItem(IDOK)->setFocus(Qt::OtherFocusReason);
+  return exchanged;
+}
+
+int CCommSettingsDlg::DoModal() {
+  if (!OnInitDialog()) return -1;
+  return exec();
+}
+
+void CCommSettingsDlg::OnOK() {
+  if (UpdateData(true)) done(IDOK);
+}
+
+void CCommSettingsDlg::OnCancel() { done(IDCANCEL); }
+
+void CCommSettingsDlg::accept() { OnOK(); }
+void CCommSettingsDlg::reject() { OnCancel(); }
+
+void RunCommSettingsDialog(CommSettings& record, QWidget* owner) {
+  CCommSettingsDlg dlg(owner);
+  dlg.m_strPort = record.m_strPort;
+  dlg.m_strBaudRate = record.m_strBaudRate;
+  dlg.m_strByteSize = record.m_strByteSize;
+  dlg.m_strParity = record.m_strParity;
+  dlg.m_strStopBits = record.m_strStopBits;
+  dlg.m_strFlowControl = record.m_strFlowControl;
+  dlg.m_nTimeout = record.m_nTimeout;
+  dlg.m_nDelay = record.m_nDelay;
+
+  dlg.DoModal();  // closed by OK or Cancel alike: the fields say what to keep
+
+  record.m_strPort = dlg.m_strPort;
+  record.m_strBaudRate = dlg.m_strBaudRate;
+  record.m_strByteSize = dlg.m_strByteSize;
+  record.m_strParity = dlg.m_strParity;
+  record.m_strStopBits = dlg.m_strStopBits;
+  record.m_strFlowControl = dlg.m_strFlowControl;
+  record.m_nTimeout = dlg.m_nTimeout;
+  record.m_nDelay = dlg.m_nDelay;
+  record.SaveCommSettings();
+}
+
+}  // namespace tevra

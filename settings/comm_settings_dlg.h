@@ -1,0 +1,75 @@
+#pragma once
+// The communication settings dialog: six drop-down lists and two integer fields bound to
+// its own copy of the settings by dialog data exchange. It adds nothing beyond that
+// exchange: OK exchanges and closes, Cancel (also Esc and the close box) just closes.
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <QDialog>
+
+#include "platform/ui/dialog_data_exchange.h"
+
+class QComboBox;
+class QLineEdit;
+
+namespace tevra {
+
+struct CommSettings;
+
+class CCommSettingsDlg : public QDialog {
+  Q_OBJECT
+
+ public:
+  // With an owner the dialog is centred over it and the owner takes no input while the
+  // dialog runs.
+  explicit CCommSettingsDlg(QWidget* owner = nullptr);
+  ~CCommSettingsDlg() override;
+
+  // Texts are bytes in code page 936, as the settings hold them.
+  std::string m_strPort;
+  std::string m_strBaudRate;
+  std::string m_strByteSize;
+  std::string m_strParity;
+  std::string m_strStopBits;
+  std::string m_strFlowControl;
+  std::int32_t m_nTimeout = 0;
+  std::int32_t m_nDelay = 0;
+
+  // Opens the dialog and waits until it closes: IDOK or IDCANCEL.
+  int DoModal();
+  // Fills the lists and exchanges the fields into the controls, with the focus on OK;
+  // DoModal calls it before showing. False when the exchange failed.
+  bool OnInitDialog();
+
+  // The control with the given id, null for none (labels share IDC_STATIC).
+  QWidget* GetDlgItem(int id) const;
+  // Every control, in template order.
+  const std::vector<QWidget*>& Controls() const { return controls_; }
+
+ public slots:
+  void OnOK();
+  void OnCancel();
+
+ protected:
+  virtual void DoDataExchange(CDataExchange& dx);
+  // Enter on the default button, and QDialog's own ways to accept or dismiss (Esc, the
+  // close box), lead to OnOK and OnCancel.
+  void accept() override;
+  void reject() override;
+
+ private:
+  bool UpdateData(bool saveAndValidate);
+  QComboBox* List(int id) const;
+  QLineEdit* Edit(int id) const;
+
+  std::vector<QWidget*> controls_;
+  std::map<int, QWidget*> byId_;
+};
+
+// The settings command: runs the dialog over the record, copies all eight fields back
+// whichever way it closed, and stores them.
+void RunCommSettingsDialog(CommSettings& record, QWidget* owner);
+
+}  // namespace tevra
