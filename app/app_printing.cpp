@@ -70,7 +70,7 @@ void CTEVRAApp::OnFilePrintPreview() {
   QPrintPreviewDialog dialog(Printer(), m_pMainFrame.get());
   connect(&dialog, &QPrintPreviewDialog::paintRequested, m_pView, &CTEVRAView::PrintText);
   auto* preview = dialog.findChild<QPrintPreviewWidget*>();
-  if (preview && m_nNumPreviewPages == 2) preview->setViewMode(QPrintPreviewWidget::FacingPageView);
+  if (preview && m_nNumPreviewPages == 2) preview->setViewMode(QPrintPreviewWidget::FacingPagesView);
   dialog.resize(m_pMainFrame->size());
   dialog.exec();
   // Remember one page or two side by side for the next preview.

@@ -1,6 +1,6 @@
 #pragma once
-// The framework's own profile in the per-user store: HKEY_CURRENT_USER\Software\
-// Local AppWizard-Generated Applications\TEVRA, one subkey per section. Every failure
+// The framework's own profile in the per-user store: under HKEY_CURRENT_USER, the key
+// kProfileKey with one subkey per section. Every failure
 // is silent: a value that cannot be read gives the default, one that cannot be
 // written is skipped.
 #include <QString>
@@ -8,7 +8,6 @@
 
 namespace tevra {
 
-constexpr const char* kRegistryKey = "Local AppWizard-Generated Applications";
 constexpr const char* kProfileKey = "Software\\Local AppWizard-Generated Applications\\TEVRA";
 constexpr const char* kRegistryKeyPath = "Software\\Local AppWizard-Generated Applications";
 

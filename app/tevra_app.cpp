@@ -52,23 +52,6 @@ bool CTEVRAApp::InitInstance(const QStringList& args) {
 
   const CCommandLineInfo info = ParseCommandLine(args);
   switch (info.m_nShellCommand) {
-    case CCommandLineInfo::ShowHelp:
-      std::fputs(CommandLineUsage().toLocal8Bit().constData(), stdout);
-      m_nExitCode = 0;
-      return false;
-    case CCommandLineInfo::ShowVersion:
-      std::printf("TEVRA %s\n", TEVRA_VERSION);
-      m_nExitCode = 0;
-      return false;
-    case CCommandLineInfo::BadOption:
-      std::fprintf(stderr, "tevra: unknown option %s\n%s", info.m_strBadOption.toLocal8Bit().constData(),
-                   CommandLineUsage().toLocal8Bit().constData());
-      m_nExitCode = 2;
-      return false;
-    case CCommandLineInfo::ListPorts:
-      // The port listing is the business of the program's entry point.
-      m_nExitCode = 2;
-      return false;
     case CCommandLineInfo::AppUnregister:
       // No window exists to own the box; it still carries the program's caption.
       InstallQtMessageBoxPresenter(nullptr, LoadString(AFX_IDS_APP_TITLE));
