@@ -148,7 +148,7 @@ bool CTEVRAApp::ProcessShellCommand(const CCommandLineInfo& info) {
                                                            : QString());
       if (info.m_strFileName.isEmpty())
         std::fputs(CommandLineUsage().toLocal8Bit().constData(), stderr);
-      if (opened) SaveStdProfileSettings();
+      if (opened) ExitInstance();
       m_bClosed = true;
       m_nExitCode = printed ? 0 : 1;
       return false;
@@ -179,9 +179,11 @@ bool CTEVRAApp::OnClose() {
   SuppressMessageBoxes();
   AbandonUiCalls();
   CancelRunningTransfers(kTransferCancelWait);
-  SaveStdProfileSettings();
+  ExitInstance();
   return true;
 }
+
+void CTEVRAApp::ExitInstance() { SaveStdProfileSettings(); }
 
 void CTEVRAApp::OnAppExit() { m_pMainFrame->close(); }
 

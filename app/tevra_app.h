@@ -30,6 +30,8 @@ class CTEVRAApp : public QObject {
   int ExitCode() const { return m_nExitCode; }
   // The main window's event loop, after a successful InitInstance.
   int Run();
+  // The end of the program: writes the framework's profile.
+  void ExitInstance();
 
   CMainFrame* MainFrame() const { return m_pMainFrame.get(); }
   CTEVRADoc* Document() const { return m_pDocument; }
