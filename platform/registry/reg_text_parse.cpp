@@ -63,6 +63,10 @@ std::optional<DWORD> ParseHexNumber(std::string_view s) {
   return value;
 }
 
+bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
+  return s.size() >= prefix.size() && SameName(s.substr(0, prefix.size()), prefix);
+}
+
 // Reads a quoted text starting at s[0] == '"'; on success s is left after the closing
 // quote.
 std::optional<std::string> ParseQuoted(std::string_view& s) {
@@ -120,7 +124,7 @@ std::optional<RegValue> ParseValueLine(std::string_view line) {
     value.data += '\0';
     return value;
   }
-  if (line.starts_with("dword:")) {
+  if (StartsWithNoCase(line, "dword:")) {
     auto number = ParseHexNumber(line.substr(6));
     if (!number) return std::nullopt;
     value.type = 4;  // REG_DWORD
@@ -128,10 +132,10 @@ std::optional<RegValue> ParseValueLine(std::string_view line) {
     return value;
   }
   std::string_view bytes;
-  if (line.starts_with("hex:")) {
+  if (StartsWithNoCase(line, "hex:")) {
     value.type = 3;  // REG_BINARY
     bytes = line.substr(4);
-  } else if (line.starts_with("hex(")) {
+  } else if (StartsWithNoCase(line, "hex(")) {
     std::size_t close = line.find("):");
     if (close == std::string_view::npos) return std::nullopt;
     auto type = ParseHexNumber(line.substr(4, close - 4));
@@ -194,8 +198,8 @@ ParsedStore ParseRegText(std::string_view text) {
     // A hex list may go on over several lines, each but the last ending in "\".
     std::string joined(trimmed);
     bool cut = false;
-    while (!joined.empty() && joined.back() == '\\' &&
-           (joined.find("=hex") != std::string::npos)) {
+    const bool hexList = FoldCase(joined).find("=hex") != std::string::npos;
+    while (hexList && !joined.empty() && joined.back() == '\\') {
       joined.pop_back();
       auto more = lines.Next();
       if (!more) {
