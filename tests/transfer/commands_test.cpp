@@ -45,8 +45,11 @@ TEST_P(UnsavedText, QuestionDecidesWhetherAWorkerStarts) {
   const char* prompt = c.command == Command::Download ? texts::kDownloadPrompt : texts::kUploadPrompt;
   rig.HoldBox(prompt);
 
-  if (c.command == Command::Download) OnCommDownload(rig.pane, rig.settings);
-  else OnCommUpload(rig.pane, rig.settings);
+  if (c.command == Command::Download) {
+    OnCommDownload(rig.pane, rig.settings);
+  } else {
+    OnCommUpload(rig.pane, rig.settings);
+  }
 
   if (c.started) {
     EXPECT_TRUE(rig.WaitForBox(prompt));
@@ -60,7 +63,9 @@ TEST_P(UnsavedText, QuestionDecidesWhetherAWorkerStarts) {
   const auto events = rig.log.Events();
   ASSERT_FALSE(events.empty());
   EXPECT_EQ(events.front() == "box "s + texts::kTextNotSaved, c.asked);
-  if (!c.started) EXPECT_EQ(events.size(), 2u);  // the question and its probe only
+  if (!c.started) {
+    EXPECT_EQ(events.size(), 2u);  // the question and its probe only
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, UnsavedText, ::testing::ValuesIn(kQuestion),

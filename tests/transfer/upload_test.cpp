@@ -111,7 +111,9 @@ TEST_P(UploadFlow, TransmitterReleasedOnlyForXonXoff) {
   // A transmitter still held keeps the upload waiting until the line goes away.
   if (!c.released) rig.instrument.HangUp();
   ASSERT_TRUE(rig.WaitForWorkersToEnd());
-  if (c.released) EXPECT_EQ(rig.instrument.Received(), "P1\r\r\nP2\r\n");
+  if (c.released) {
+    EXPECT_EQ(rig.instrument.Received(), "P1\r\r\nP2\r\n");
+  }
   EXPECT_TRUE(rig.log.Contains("box "s + texts::kCommFinished));
 }
 
@@ -129,7 +131,7 @@ TEST(Upload, SendsTheSnapshotNotTheEditedText) {
   rig.pane.UserSetsText("edited", true);
   rig.Release();
   ASSERT_TRUE(rig.WaitForWorkersToEnd());
-  ASSERT_TRUE(WaitUntil([&] { return rig.instrument.Received().size() >= 10; }));
+  ASSERT_TRUE(WaitUntil([&] { return rig.instrument.Received().size() >= 9; }));
   EXPECT_EQ(rig.instrument.Received(), "P1\r\r\nP2\r\n");
 }
 
