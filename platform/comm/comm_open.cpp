@@ -98,6 +98,10 @@ HANDLE CreateFileA(const char* fileName, DWORD access, DWORD /*shareMode*/,
   struct termios2 raw = port->original;
   MakeRaw(&raw);
   ::ioctl(fd, TCSETS2, &raw);
+  // A session starts with an empty input queue, as on the desktop platform: whatever
+  // arrived before is no part of it. TCFLSH, unlike TCSETSF, also empties the bytes
+  // the kernel has not yet handed to the line discipline.
+  ::ioctl(fd, TCFLSH, TCIFLUSH);
   port->requested = raw;
   port->input.resize(4096);
   port->cancelFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);

@@ -8,7 +8,6 @@
 #include <string>
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,33 +15,6 @@
 #include "platform/registry/reg_text.h"
 #include "platform/registry/registry.h"
 #include "platform/registry/store_write_seam.h"
-
-namespace tevra::win {
-
-std::string RegistryStorePath() {
-  // Read on every call: the environment decides, and tests change it.
-  std::string base;
-  const char* xdg = std::getenv("XDG_CONFIG_HOME");
-  if (xdg && xdg[0] == '/') {
-    base = xdg;  // a relative value is to be ignored, as the XDG rules say
-  } else {
-    const char* home = std::getenv("HOME");
-    std::string homeDir = home && home[0] == '/' ? home : "";
-    if (homeDir.empty()) {
-      struct passwd entry {};
-      struct passwd* found = nullptr;
-      char buffer[4096];
-      if (getpwuid_r(getuid(), &entry, buffer, sizeof buffer, &found) == 0 && found &&
-          found->pw_dir) {
-        homeDir = found->pw_dir;
-      }
-    }
-    base = homeDir + "/.config";
-  }
-  return base + "/tevra/user.reg";
-}
-
-}  // namespace tevra::win
 
 namespace tevra::win::store {
 
