@@ -1,6 +1,8 @@
 // The three communication commands: the routing ends at the view, whose settings and
 // pane they work on.
+#include "app/main_frame.h"
 #include "app/tevra_app.h"
+#include "settings/comm_settings_dlg.h"
 #include "transfer/transfer.h"
 #include "view/tevra_view.h"
 
@@ -14,7 +16,9 @@ void CTEVRAApp::OnCommUpload() {
 void CTEVRAApp::OnCommDownload() { tevra::OnCommDownload(*m_pView, m_pView->CopyCommSettings()); }
 
 void CTEVRAApp::OnCommSettings() {
-  // Wired to the settings dialog once it is part of the build.
+  CommSettings settings = m_pView->CopyCommSettings();
+  RunCommSettingsDialog(settings, m_pMainFrame.get());
+  m_pView->StoreCommSettings(settings);
 }
 
 }  // namespace tevra
