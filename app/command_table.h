@@ -1,0 +1,40 @@
+#pragma once
+// The shell's commands in one place: what each is called in the menu, which keys
+// reach it and which handler the command routing ends at. Prompts and tooltips come
+// from the string table under the same id. Menus, accelerators and toolbar are lists
+// of these ids.
+#include <span>
+
+#include <QKeySequence>
+
+namespace tevra {
+
+class CTEVRAApp;
+using CommandHandler = void (CTEVRAApp::*)();
+
+struct Command {
+  int id;
+  const char* text;  // menu item text, UTF-8; "\t" leads the key shown in the menu
+  CommandHandler handler;  // null: nothing handles it, the item stays disabled
+  bool checkable = false;
+};
+
+struct Accelerator {
+  QKeyCombination keys;
+  int id;
+};
+
+struct MenuDef {
+  const char* title;
+  std::span<const int> items;  // ID_SEPARATOR for a separator
+};
+
+std::span<const Command> Commands();
+const Command* FindCommand(int id);
+std::span<const MenuDef> MainMenu();
+std::span<const Accelerator> Accelerators();
+std::span<const int> ToolbarButtons();
+// The status-bar panes after the message pane.
+std::span<const int> Indicators();
+
+}  // namespace tevra

@@ -1,0 +1,11 @@
+#pragma once
+#include "app/command_line_info.h"
+
+namespace tevra {
+
+// The command-line requests answered on the terminal without any window (--help,
+// --version, --list-ports, an unknown option): true when info is one of them, with
+// the program's exit status in *exitCode. Needs no display.
+bool RunConsoleCommand(const CCommandLineInfo& info, int* exitCode);
+
+}  // namespace tevra

@@ -1,0 +1,82 @@
+#include "app/string_table.h"
+
+#include <array>
+#include <utility>
+
+#include "app/resource_ids.h"
+
+namespace tevra {
+namespace {
+
+struct StringEntry {
+  int id;
+  const char* text;  // UTF-8
+};
+
+constexpr std::array kStrings = {
+    StringEntry{AFX_IDS_APP_TITLE, "TEVRA"},
+    StringEntry{AFX_IDS_IDLEMESSAGE, "就绪"},
+    StringEntry{IDR_MAINFRAME, "TEVRA\n\nTEVRA\n\n\nTEVRA.Document\nTEVRA Document"},
+
+    StringEntry{ID_FILE_NEW, "建立新文档\n新建"},
+    StringEntry{ID_FILE_OPEN, "打开一个现有文档\n打开"},
+    StringEntry{ID_FILE_SAVE, "保存活动文档\n保存"},
+    StringEntry{ID_FILE_SAVE_AS, "将活动文档以一个新文件名保存\n另存为"},
+    StringEntry{ID_FILE_PRINT_SETUP, "改变打印机及打印选项\n打印设置"},
+    StringEntry{ID_FILE_PRINT, "打印活动文档\n打印"},
+    StringEntry{ID_FILE_PRINT_PREVIEW, "显示整页\n打印预览"},
+    StringEntry{ID_FILE_MRU_FILE1, "打开该文档"},
+    StringEntry{ID_FILE_MRU_FILE1 + 1, "打开该文档"},
+    StringEntry{ID_FILE_MRU_FILE1 + 2, "打开该文档"},
+    StringEntry{ID_FILE_MRU_FILE4, "打开该文档"},
+    StringEntry{ID_EDIT_COPY, "复制被选对象并将其置于剪贴板上\n复制"},
+    StringEntry{ID_EDIT_CUT, "剪切被选对象并将其置于剪贴板上\n剪切"},
+    StringEntry{ID_EDIT_PASTE, "插入剪贴板内容\n粘贴"},
+    StringEntry{ID_EDIT_UNDO, "撤消最后一步操作\n撤消"},
+    StringEntry{ID_APP_ABOUT, "显示程序信息，版本号和版权\n关于"},
+    StringEntry{ID_APP_EXIT, "退出应用程序；提示保存文档\n退出"},
+    StringEntry{ID_VIEW_TOOLBAR, "显示或隐藏工具栏\n显隐工具栏"},
+    StringEntry{ID_VIEW_STATUS_BAR, "显示或隐藏状态栏\n显隐状态栏"},
+
+    StringEntry{ID_INDICATOR_CAPS, "大写"},
+    StringEntry{ID_INDICATOR_NUM, "数字"},
+    StringEntry{ID_INDICATOR_SCRL, "滚动"},
+
+    StringEntry{AFX_IDS_OPENFILE, "打开"},
+    StringEntry{AFX_IDS_SAVEFILE, "保存为"},
+    StringEntry{AFX_IDS_ALLFILTER, "所有文件 (*.*)"},
+    StringEntry{AFX_IDS_UNTITLED, "无标题"},
+    StringEntry{AFX_IDP_ASK_TO_SAVE, "将改动保存到 %1？"},
+    StringEntry{AFX_IDP_FAILED_TO_CREATE_DOC, "建立空文档失败。"},
+    StringEntry{AFX_IDP_UNREG_DONE,
+                "系统注册项已被移除并且相应的 INI 文件（假如存在）也被删除。"},
+
+    StringEntry{IDS_MRU_PLACEHOLDER, "最近文件"},
+    StringEntry{IDS_ABOUT_CAPTION, "关于 TEVRA"},
+    StringEntry{IDS_ABOUT_VERSION, "TEVRA 1.0 版"},
+    StringEntry{IDS_ABOUT_SECOND_LINE, "全站仪数据通讯 (C) 2024"},
+    StringEntry{IDS_ABOUT_OK, "确定"},
+    StringEntry{IDS_FAILED_TO_PRINT, "无法打印到 %1。"},
+    StringEntry{IDS_PRINTER_NOT_FOUND, "找不到打印机 %1。"},
+};
+
+}  // namespace
+
+QString LoadString(int id) {
+  for (const auto& entry : kStrings)
+    if (entry.id == id) return QString::fromUtf8(entry.text);
+  return {};
+}
+
+QString CommandPrompt(int id) { return LoadString(id).section(QLatin1Char('\n'), 0, 0); }
+
+QString CommandTooltip(int id) { return LoadString(id).section(QLatin1Char('\n'), 1, 1); }
+
+QString FormatString1(int id, const QString& arg) {
+  // Not QString::arg: a title holding "%2" must come through as it is.
+  QString text = LoadString(id);
+  text.replace(QStringLiteral("%1"), arg);
+  return text;
+}
+
+}  // namespace tevra

@@ -1,0 +1,110 @@
+// The command line: a file to open, printing with "p" and removing the profile.
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include "app/profile.h"
+#include "modal_answerer.h"
+#include "platform/registry/registry.h"
+#include "settings/comm_settings.h"
+#include "shell_fixture.h"
+
+namespace tevra::test {
+namespace {
+
+using namespace win;
+
+bool KeyExists(const char* path) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, path, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+  RegCloseKey(key);
+  return true;
+}
+
+class CommandLineTest : public ::testing::Test {
+ protected:
+  void SetUp() override { EnsureApplication(); }
+  TempConfig config_;
+};
+
+TEST_F(CommandLineTest, AFileNameOpensThatFile) {
+  const auto file = config_.dir() / "job 7.txt";
+  WriteFile(file, "L1\r\nL2");
+  CTEVRAApp app;
+  ASSERT_TRUE(app.InitInstance({Q(file)}));
+  EXPECT_EQ(app.MainFrame()->windowTitle(), "job 7.txt - TEVRA");
+  EXPECT_EQ(app.View()->toPlainText(), "L1\nL2");
+  EXPECT_TRUE(app.MainFrame()->isVisible());
+}
+
+TEST_F(CommandLineTest, AFileThatCannotBeOpenedEndsTheProgramAfterTheMessage) {
+  ModalAnswerer answers;
+  answers.PressButton(QMessageBox::Ok);
+  CTEVRAApp app;
+  EXPECT_FALSE(app.InitInstance({Q(config_.dir() / "missing.txt")}));
+  EXPECT_NE(app.ExitCode(), 0);
+  EXPECT_TRUE(answers.Done());
+}
+
+TEST_F(CommandLineTest, PrintSwitchPrintsTheFileWithoutAWindowAndEnds) {
+  const auto file = config_.dir() / "stations.txt";
+  const auto pdf = config_.dir() / "out.pdf";
+  WriteFile(file, "STATION 1001 NORTH\r\nSTATION 1002 EAST\r\n");
+  for (const char* flag : {"/p", "-p"}) {
+    std::filesystem::remove(pdf);
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("XDG_CONFIG_HOME", Q(config_.dir()));
+    env.insert("TEVRA_PRINT_FILE", Q(pdf));
+    program.setProcessEnvironment(env);
+    program.start(QStringLiteral(TEVRA_EXE), {QString::fromLatin1(flag), Q(file)});
+    ASSERT_TRUE(program.waitForFinished(60000)) << flag;
+    EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {Q(pdf), QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(30000));
+    const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+    EXPECT_TRUE(printed.contains("STATION 1001 NORTH")) << printed.toStdString();
+    EXPECT_TRUE(printed.contains("STATION 1002 EAST")) << printed.toStdString();
+  }
+  // The printed file joined the recent files like any opened file.
+  EXPECT_EQ(GetProfileString("Recent File List", QStringLiteral("File1")), Q(file));
+}
+
+TEST_F(CommandLineTest, UnregisterRemovesTheProfileButKeepsTheCommunicationSettings) {
+  CommSettings settings;
+  settings.m_strPort = "COM3";
+  settings.SaveCommSettings();
+  for (bool otherApplication : {false, true}) {
+    WriteProfileInt("Settings", QStringLiteral("PreviewPages"), 2);
+    ReplaceProfileSection("Recent File List", QStringLiteral("File%1"), {QStringLiteral("/tmp/a.txt")});
+    HKEY other = nullptr;
+    if (otherApplication) {
+      ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Local AppWizard-Generated Applications\\Other",
+                                0, nullptr, 0, KEY_WRITE, nullptr, &other, nullptr),
+                ERROR_SUCCESS);
+    }
+    if (other) RegCloseKey(other);
+
+    ModalAnswerer answers;
+    answers.PressButton(QMessageBox::Ok);
+    CTEVRAApp app;
+    EXPECT_FALSE(app.InitInstance({QString::fromLatin1(otherApplication ? "-Unregserver" : "/Unregister")}));
+    EXPECT_EQ(app.ExitCode(), 0);
+    EXPECT_EQ(answers.Texts(), QStringList({"系统注册项已被移除并且相应的 INI 文件（假如存在）也被删除。"}));
+    EXPECT_EQ(answers.Captions(), QStringList({"TEVRA"}));
+    EXPECT_FALSE(KeyExists(kProfileKey));
+    // The key above goes only when nothing else is left in it.
+    EXPECT_EQ(KeyExists(kRegistryKeyPath), otherApplication);
+    CommSettings loaded;
+    loaded.LoadCommSettings();
+    EXPECT_EQ(loaded.m_strPort, "COM3");
+    EXPECT_EQ(app.MainFrame(), nullptr);
+  }
+}
+
+}  // namespace
+}  // namespace tevra::test

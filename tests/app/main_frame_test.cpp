@@ -1,0 +1,181 @@
+// The main window as the user meets it: menus, keys, toolbar, status bar and title.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "app/resource_ids.h"
+#include "shell_fixture.h"
+#include "support/wait_until.h"
+
+#include <QStatusTipEvent>
+
+namespace tevra::test {
+namespace {
+
+class MainFrameTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    EnsureApplication();
+    ASSERT_TRUE(app_.InitInstance({}));
+    frame_ = app_.MainFrame();
+  }
+  QList<QMenu*> Menus() const {
+    QList<QMenu*> menus;
+    for (QAction* action : frame_->menuBar()->actions()) menus.append(action->menu());
+    return menus;
+  }
+  static QStringList Items(QMenu* menu) {
+    QStringList texts;
+    for (QAction* action : menu->actions())
+      if (action->isVisible()) texts.append(action->isSeparator() ? QStringLiteral("-") : action->text());
+    return texts;
+  }
+
+  TempConfig config_;
+  CTEVRAApp app_;
+  CMainFrame* frame_ = nullptr;
+};
+
+TEST_F(MainFrameTest, MenusHoldTheirItemsInOrder) {
+  QStringList titles;
+  for (QAction* action : frame_->menuBar()->actions()) titles.append(action->text());
+  EXPECT_EQ(titles, QStringList({"文件(&F)", "编辑(&E)", "通讯(&C)", "查看(&V)", "帮助(&H)"}));
+  const QList<QMenu*> menus = Menus();
+  EXPECT_EQ(Items(menus[0]),
+            QStringList({"新建(&N)\tCtrl+N", "打开(&O)...\tCtrl+O", "保存(&S)\tCtrl+S", "另存为(&A)...", "-",
+                         "打印(&P)...\tCtrl+P", "打印预览(&V)", "打印设置(&R)...", "-", "最近文件", "-",
+                         "退出(&X)"}));
+  EXPECT_EQ(Items(menus[1]), QStringList({"撤消(&U)\tCtrl+Z", "-", "剪切(&T)\tCtrl+X", "复制(&C)\tCtrl+C",
+                                          "粘贴(&P)\tCtrl+V"}));
+  EXPECT_EQ(Items(menus[2]), QStringList({"上      传", "下      载", "-", "通讯参数"}));
+  EXPECT_EQ(Items(menus[3]), QStringList({"工具栏(&T)", "状态栏(&S)"}));
+  EXPECT_EQ(Items(menus[4]), QStringList({"关于 TEVRA(&A)..."}));
+  // With no recent file the placeholder stays, greyed.
+  EXPECT_FALSE(frame_->GetAction(ID_FILE_MRU_FILE1)->isEnabled());
+  // The communication commands are enabled at all times.
+  for (int id : {ID_COMM_UPLOAD, ID_COMM_DOWNLOAD, ID_COMM_SETTINGS})
+    EXPECT_TRUE(frame_->GetAction(id)->isEnabled()) << id;
+}
+
+TEST_F(MainFrameTest, AcceleratorsReachTheirCommands) {
+  const struct {
+    const char* keys;
+    int id;
+  } table[] = {
+      {"Ctrl+N", ID_FILE_NEW},          {"Ctrl+O", ID_FILE_OPEN},         {"Ctrl+S", ID_FILE_SAVE},
+      {"Ctrl+P", ID_FILE_PRINT},        {"Ctrl+Z", ID_EDIT_UNDO},         {"Ctrl+X", ID_EDIT_CUT},
+      {"Ctrl+C", ID_EDIT_COPY},         {"Ctrl+V", ID_EDIT_PASTE},        {"Alt+Backspace", ID_EDIT_UNDO},
+      {"Shift+Del", ID_EDIT_CUT},       {"Ctrl+Ins", ID_EDIT_COPY},       {"Shift+Ins", ID_EDIT_PASTE},
+      {"F6", ID_NEXT_PANE},             {"Shift+F6", ID_PREV_PANE},
+  };
+  int found = 0;
+  for (const auto& row : table) {
+    const QKeySequence keys(QString::fromLatin1(row.keys));
+    QList<QAction*> owners;
+    for (QAction* action : frame_->findChildren<QAction*>())
+      if (action->shortcuts().contains(keys)) owners.append(action);
+    ASSERT_EQ(owners.size(), 1) << row.keys;
+    EXPECT_EQ(owners[0]->data().toInt(), row.id) << row.keys;
+    ++found;
+  }
+  EXPECT_EQ(found, 14);
+  // One pane only: F6 and Shift+F6 lead nowhere.
+  EXPECT_FALSE(frame_->GetAction(ID_NEXT_PANE)->isEnabled());
+  EXPECT_FALSE(frame_->GetAction(ID_PREV_PANE)->isEnabled());
+  // The transfer items carry no key.
+  EXPECT_TRUE(frame_->GetAction(ID_COMM_UPLOAD)->shortcuts().isEmpty());
+  EXPECT_TRUE(frame_->GetAction(ID_COMM_DOWNLOAD)->shortcuts().isEmpty());
+}
+
+TEST_F(MainFrameTest, ToolbarHoldsElevenEntriesWithTooltips) {
+  QToolBar* bar = frame_->ToolBar();
+  QStringList entries;
+  for (QAction* action : bar->actions()) {
+    if (action->isSeparator()) {
+      entries.append(QStringLiteral("-"));
+      continue;
+    }
+    entries.append(action->toolTip());
+    auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(action));
+    ASSERT_NE(button, nullptr);
+    EXPECT_FALSE(button->icon().isNull()) << action->toolTip().toStdString();
+  }
+  EXPECT_EQ(entries, QStringList({"新建", "打开", "保存", "-", "剪切", "复制", "粘贴", "-", "打印", "-", "关于"}));
+  EXPECT_EQ(frame_->toolBarArea(bar), Qt::TopToolBarArea);
+  EXPECT_EQ(bar->allowedAreas(), Qt::AllToolBarAreas);
+  EXPECT_TRUE(bar->isFloatable());
+  EXPECT_TRUE(bar->isMovable());
+}
+
+TEST_F(MainFrameTest, ToolbarAndStatusBarCommandsShowAndHideWithCheckMark) {
+  frame_->show();
+  QAction* toolbar = frame_->GetAction(ID_VIEW_TOOLBAR);
+  QAction* status = frame_->GetAction(ID_VIEW_STATUS_BAR);
+  EXPECT_TRUE(toolbar->isChecked());
+  toolbar->trigger();
+  EXPECT_TRUE(frame_->ToolBar()->isHidden());
+  EXPECT_FALSE(toolbar->isChecked());
+  toolbar->trigger();
+  EXPECT_FALSE(frame_->ToolBar()->isHidden());
+  EXPECT_TRUE(toolbar->isChecked());
+  status->trigger();
+  EXPECT_TRUE(frame_->statusBar()->isHidden());
+  EXPECT_FALSE(status->isChecked());
+}
+
+TEST_F(MainFrameTest, StatusBarShowsThePromptOfTheHighlightedCommand) {
+  frame_->show();
+  EXPECT_EQ(frame_->MessageText(), "就绪");
+  QMenu* file = Menus()[0];
+  QMenu* comm = Menus()[2];
+  file->popup(frame_->mapToGlobal(QPoint(0, 0)));
+  file->setActiveAction(frame_->GetAction(ID_FILE_NEW));
+  EXPECT_EQ(frame_->MessageText(), "建立新文档");
+  file->setActiveAction(frame_->GetAction(ID_APP_EXIT));
+  EXPECT_EQ(frame_->MessageText(), "退出应用程序；提示保存文档");
+  file->hide();
+  comm->popup(frame_->mapToGlobal(QPoint(0, 0)));
+  EXPECT_EQ(frame_->MessageText(), "");  // a menu title: blank
+  comm->setActiveAction(frame_->GetAction(ID_COMM_UPLOAD));
+  EXPECT_EQ(frame_->MessageText(), "");  // no prompt for the communication items
+  comm->hide();
+  ASSERT_TRUE(WaitUntil([&] { return frame_->MessageText() == "就绪"; }, std::chrono::seconds(5),
+                        [] { QCoreApplication::processEvents(); }));
+
+  // The pointer resting on a toolbar button shows the prompt; leaving it, the idle text.
+  QWidget* save = frame_->ToolBar()->widgetForAction(frame_->GetAction(ID_FILE_SAVE));
+  frame_->GetAction(ID_FILE_SAVE)->showStatusText(save);
+  EXPECT_EQ(frame_->MessageText(), "保存活动文档");
+  QStatusTipEvent leave{QString()};
+  QCoreApplication::sendEvent(frame_, &leave);
+  EXPECT_EQ(frame_->MessageText(), "就绪");
+}
+
+TEST_F(MainFrameTest, IndicatorsAreAsWideAsTheirTextAndBlankWhileLocksAreOff) {
+  for (int id : {ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL}) {
+    QLabel* label = frame_->Indicator(id);
+    ASSERT_NE(label, nullptr);
+    EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(QStringLiteral("大写")));
+    // The offscreen platform has no keyboard LEDs: every lock reads as off.
+    EXPECT_EQ(label->text(), "");
+  }
+}
+
+TEST_F(MainFrameTest, TitleFollowsTheDocument) {
+  EXPECT_EQ(frame_->windowTitle(), "无标题 - TEVRA");
+  const auto file = config_.dir() / "a.txt";
+  WriteFile(file, "abc");
+  ASSERT_TRUE(app_.OpenDocumentFile(Q(file)));
+  EXPECT_EQ(frame_->windowTitle(), "a.txt - TEVRA");
+  app_.OnFileNew();
+  EXPECT_EQ(frame_->windowTitle(), "无标题 - TEVRA");
+}
+
+}  // namespace
+}  // namespace tevra::test
