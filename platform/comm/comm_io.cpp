@@ -84,6 +84,12 @@ BOOL ReadFile(HANDLE port, void* buffer, DWORD toRead, DWORD* read, void* /*over
   if (!IsUsable(port) || (buffer == nullptr && toRead > 0)) return FALSE;
   if (port->cancelled.load()) return FALSE;
   auto* out = static_cast<unsigned char*>(buffer);
+  // The common case, a byte already read ahead: no clock, no system call.
+  if (port->inputEnd - port->inputStart >= toRead) {
+    TakeInput(*port, out, toRead);
+    if (read) *read = toRead;
+    return TRUE;
+  }
   const COMMTIMEOUTS& t = port->timeouts;
 
   // The platform's rules: MAXDWORD interval with no totals returns at once with what is

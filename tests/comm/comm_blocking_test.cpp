@@ -70,6 +70,19 @@ TEST_F(Blocking, HangUpFailsABlockedReadAtOnce) {
   EXPECT_FALSE(read.get().ok);
 }
 
+TEST_F(Blocking, HangUpFailsABlockedWrite) {
+  // Nobody reads the master, so the kernel's buffers fill and the write blocks.
+  auto write = std::async(std::launch::async, [this] {
+    std::string data(1 << 20, 'w');
+    DWORD n = 0;
+    return WriteFile(port_, data.data(), static_cast<DWORD>(data.size()), &n, nullptr);
+  });
+  EXPECT_NE(write.wait_for(300ms), std::future_status::ready);
+  pty_.CloseMaster();
+  ASSERT_EQ(write.wait_for(5s), std::future_status::ready);
+  EXPECT_FALSE(write.get());
+}
+
 TEST_F(Blocking, CancelFailsABlockedReadAndEveryLaterCall) {
   for (bool all : {false, true}) {
     SCOPED_TRACE(all ? "CancelAllCommIo" : "CancelCommIo");

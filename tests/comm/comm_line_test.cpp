@@ -310,8 +310,8 @@ TEST(CommOpen, SetupCommSeamAndQueueSize) {
   SetSetupCommFailure(false);
   ASSERT_TRUE(SetupComm(port, 128, 128));
 
-  // More than one queue's worth arrives at once; every byte still comes through.
-  std::string data(1000, '\0');
+  // More than the read-ahead buffer holds arrives at once; every byte comes through.
+  std::string data(10000, '\0');
   for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>('0' + i % 10);
   ASSERT_TRUE(test::WriteMaster(pty.master(), data));
   COMMTIMEOUTS t{0, 0, 5000, 0, 0};
