@@ -21,18 +21,27 @@ bool Unusable(char16_t ch) {
 }
 
 // The one character that bytes decode to and that encodes back to the same bytes; 0
-// when there is none.
-char16_t RoundTrip(const char* bytes, qsizetype size) {
-  QStringDecoder decoder("GBK", QStringDecoder::Flag::Stateless);
-  const QString text = decoder(QByteArrayView(bytes, size));
-  if (decoder.hasError() || text.size() != 1) return 0;
-  const char16_t ch = text.front().unicode();
-  if (Unusable(ch)) return 0;
-  QStringEncoder encoder("GBK", QStringEncoder::Flag::Stateless);
-  const QByteArray back = encoder(text);
-  if (encoder.hasError() || back != QByteArrayView(bytes, size)) return 0;
-  return ch;
-}
+// when there is none. One decoder and one encoder serve all 24,000 look-ups: making a
+// codec per call cost more than the look-ups themselves, at every start-up.
+class RoundTrip {
+ public:
+  char16_t operator()(const char* bytes, qsizetype size) {
+    // The codecs' error flags stick once set (and resetting an ICU codec drops it),
+    // so errors are told by their results: a failed decode gives U+FFFD, which is
+    // unusable, and a failed encode gives "?", which no byte of 0x80 and up equals.
+    const QString text = decoder_(QByteArrayView(bytes, size));
+    if (text.size() != 1) return 0;
+    const char16_t ch = text.front().unicode();
+    if (Unusable(ch)) return 0;
+    const QByteArray back = encoder_(text);
+    if (back != QByteArrayView(bytes, size)) return 0;
+    return ch;
+  }
+
+ private:
+  QStringDecoder decoder_{"GBK", QStringDecoder::Flag::Stateless};
+  QStringEncoder encoder_{"GBK", QStringEncoder::Flag::Stateless};
+};
 
 }  // namespace
 
@@ -47,16 +56,17 @@ Cp936Table::Cp936Table() {
     // corrupt documents.
     std::abort();
   }
+  RoundTrip roundTrip;
   for (int byte = 0x80; byte <= 0xFF; ++byte) {
     const char single = static_cast<char>(byte);
-    const char16_t ch = RoundTrip(&single, 1);
+    const char16_t ch = roundTrip(&single, 1);
     high_[byte - 0x80] = ch;
     if (ch) encode_[ch] = static_cast<std::uint16_t>(byte);
   }
   for (int lead = 0x81; lead <= 0xFE; ++lead) {
     for (int trail = 0x40; trail <= 0xFE; ++trail) {
       const char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
-      const char16_t ch = RoundTrip(pair, 2);
+      const char16_t ch = roundTrip(pair, 2);
       if (!ch || encode_[ch]) continue;  // a character keeps the first bytes that gave it
       pairs_[(lead - 0x81) * kTrails + (trail - 0x40)] = ch;
       encode_[ch] = static_cast<std::uint16_t>(lead * 256 + trail);
