@@ -11,14 +11,15 @@ export QT_QPA_PLATFORM=offscreen
 
 run() {
   local dir=$1; shift
+  local target=$1; shift
   local ctest_args=$1; shift
   echo "=== $dir"
   cmake -S "$root" -B "$root/$dir" -DTEVRA_BUILD_BENCH=OFF "$@" >/dev/null
-  cmake --build "$root/$dir" -j"$jobs"
+  cmake --build "$root/$dir" -j"$jobs" --target "$target"
   # shellcheck disable=SC2086
   (cd "$root/$dir" && ctest --output-on-failure -j"$jobs" $ctest_args)
 }
 
-run build-ci "" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTEVRA_WERROR=ON
-run build-asan "" -DCMAKE_BUILD_TYPE=Debug -DTEVRA_SANITIZE=address,undefined
-run build-tsan "-L threads" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTEVRA_SANITIZE=thread
+run build-ci all "" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTEVRA_WERROR=ON
+run build-asan all "" -DCMAKE_BUILD_TYPE=Debug -DTEVRA_SANITIZE=address,undefined
+run build-tsan tevra_threads_tests "-L threads" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTEVRA_SANITIZE=thread
