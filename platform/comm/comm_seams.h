@@ -1,0 +1,25 @@
+#pragma once
+// Hooks for tests and diagnostics, beside the serial calls of comm.h.
+#include "platform/comm/comm.h"
+
+namespace tevra::win {
+
+// While set, SetupComm refuses every request (a pseudo-terminal never does), so the
+// callers' handling of that failure can be exercised. Any thread.
+void SetSetupCommFailure(bool fail);
+
+// The termios flags and speed that the last SetCommState asked the kernel for (or that
+// CreateFileA set up). A pseudo-terminal reports 8 data bits and no parity whatever it
+// was asked, so this is how the other settings of a pty line are checked. The flag
+// values are the kernel's and compare with those of <termios.h>.
+struct RequestedLine {
+  unsigned iflag = 0;
+  unsigned oflag = 0;
+  unsigned cflag = 0;
+  unsigned lflag = 0;
+  unsigned ospeed = 0;
+  unsigned ispeed = 0;
+};
+BOOL GetRequestedLine(HANDLE port, RequestedLine* line);
+
+}  // namespace tevra::win

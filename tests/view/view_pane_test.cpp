@@ -1,0 +1,217 @@
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextLayout>
+
+#include "view_fixture.h"
+
+namespace tevra::test {
+namespace {
+
+using PaneTest = ViewTest;
+
+const std::string kChinese = "\xd6\xd0\xce\xc4";  // 中文
+
+TEST_F(PaneTest, SetCaretTakesByteOffsets) {
+  struct Case {
+    std::size_t offset;
+    std::string expected;  // after inserting "X" there
+  };
+  // "a中\r\nb": a=0, 中=1..2, CR LF=3..4, b=5.
+  const Case cases[] = {
+      {0, "Xa\xd6\xd0\r\nb"},
+      {1, "aX\xd6\xd0\r\nb"},
+      {2, "aX\xd6\xd0\r\nb"},       // inside 中: before it
+      {3, "a\xd6\xd0X\r\nb"},
+      {4, "a\xd6\xd0X\r\nb"},       // between CR and LF: before the line break
+      {5, "a\xd6\xd0\r\nXb"},
+      {6, "a\xd6\xd0\r\nbX"},
+      {1000, "a\xd6\xd0\r\nbX"},    // beyond the end: at the end
+  };
+  for (const auto& c : cases) {
+    view.SetWholeText("a\xd6\xd0\r\nb");
+    view.SetCaret(c.offset);
+    view.InsertAtCaret("X");
+    EXPECT_EQ(view.GetWholeText(), c.expected) << "offset " << c.offset;
+  }
+}
+
+TEST_F(PaneTest, InsertAtCaretBeyondTheEndAppendsLines) {
+  view.SetWholeText(kChinese + "\r\n");
+  for (int line = 0; line < 3; ++line) {
+    view.SetCaret(1000000);
+    view.ScrollToCaret();
+    view.InsertAtCaret("P" + std::to_string(line) + " " + kChinese + "\r\n");
+  }
+  const std::string expected = kChinese + "\r\nP0 " + kChinese + "\r\nP1 " + kChinese + "\r\nP2 " + kChinese + "\r\n";
+  EXPECT_EQ(view.GetWholeText(), expected);
+  EXPECT_EQ(view.TextLength(), expected.size());
+  EXPECT_EQ(CaretOffset(), expected.size());
+}
+
+TEST_F(PaneTest, ReadOnlyRefusesTypingButNotInsertAtCaret) {
+  view.SetReadOnly(true);
+  Type("abc");
+  Key(Qt::Key_Return);
+  view.InsertAtCaret("line\r\n");
+  view.Paste("pasted");
+  EXPECT_EQ(view.GetWholeText(), "line\r\n");
+
+  view.SetReadOnly(false);
+  Type("ok");
+  EXPECT_EQ(view.GetWholeText(), "line\r\nok");
+}
+
+TEST_F(PaneTest, SelectAllAndClearText) {
+  view.SelectAll();
+  EXPECT_EQ(CaretOffset(), 0u);
+  EXPECT_EQ(AnchorOffset(), 0u);
+  EXPECT_FALSE(view.textCursor().hasSelection());
+
+  view.SetWholeText("a\r\n" + kChinese);
+  view.SelectAll();
+  EXPECT_EQ(AnchorOffset(), 0u);
+  EXPECT_EQ(CaretOffset(), 7u);
+  EXPECT_EQ(mbcs::PaneToBytes(view.textCursor().selectedText()), "a\r\n" + kChinese);
+
+  // A selection is what InsertAtCaret replaces.
+  view.InsertAtCaret("b");
+  EXPECT_EQ(view.GetWholeText(), "b");
+
+  view.ClearText();
+  EXPECT_EQ(view.GetWholeText(), "");
+  EXPECT_EQ(CaretOffset(), 0u);
+}
+
+TEST_F(PaneTest, TypingMakesCodePage936Bytes) {
+  Type("A");
+  Key(Qt::Key_Return);
+  Type("B");
+  Key(Qt::Key_Return, Qt::ShiftModifier);  // no separate "soft" line break
+  Type(QStringLiteral("中\t\U0001F600"));
+  EXPECT_EQ(view.GetWholeText(), "A\r\nB\r\n\xd6\xd0\t?");
+
+  view.Paste(QStringLiteral("x\ny\u0E01"));
+  EXPECT_EQ(view.GetWholeText(), "A\r\nB\r\n\xd6\xd0\t?x\r\ny?");
+}
+
+TEST_F(PaneTest, UndoTakesBackTheUserButNotInsertAtCaret) {
+  Type("ab");
+  view.undo();
+  EXPECT_EQ(view.GetWholeText(), "");
+
+  Type("ab");
+  view.InsertAtCaret("X");
+  EXPECT_FALSE(view.document()->isUndoAvailable());
+  view.undo();
+  EXPECT_EQ(view.GetWholeText(), "abX");
+
+  Type("c");
+  view.undo();
+  EXPECT_EQ(view.GetWholeText(), "abX");
+}
+
+TEST_F(PaneTest, ByteLengthFollowsEveryKindOfEdit) {
+  view.SetWholeText("one\r\n" + kChinese + "\r\nthree\rfour\n");
+  auto check = [&](const char* step) {
+    EXPECT_EQ(view.TextLength(), view.GetWholeText().size()) << step;
+  };
+  check("load");
+  view.moveCursor(QTextCursor::End);
+  Type(QStringLiteral("五六"));
+  check("typing");
+  Key(Qt::Key_Return);
+  Key(Qt::Key_Return);
+  check("enter");
+  Key(Qt::Key_Backspace);
+  Key(Qt::Key_Backspace);
+  Key(Qt::Key_Backspace);
+  check("backspace over a line break and a character");
+  view.moveCursor(QTextCursor::Start);
+  view.moveCursor(QTextCursor::Down, QTextCursor::KeepAnchor);
+  view.moveCursor(QTextCursor::Right, QTextCursor::KeepAnchor);
+  Key(Qt::Key_Delete);
+  check("deleting across lines");
+  view.undo();
+  check("undo");
+  view.redo();
+  check("redo");
+  view.selectAll();
+  view.Paste(QStringLiteral("a\nb\nc"));
+  check("paste over everything");
+  view.SetCaret(2);
+  view.InsertAtCaret("\r\n\r\n");
+  check("insert");
+  view.ClearText();
+  check("clear");
+  EXPECT_EQ(view.TextLength(), 0u);
+}
+
+TEST_F(PaneTest, NothingGoesBeyondTheTextLimit) {
+  view.SetWholeText(std::string(kTextLimit - 3, 'a'));
+  view.moveCursor(QTextCursor::End);
+  // Only whole characters go in: of 中文 (4 bytes) the first fits.
+  view.InsertAtCaret(kChinese);
+  EXPECT_EQ(view.TextLength(), kTextLimit - 1);
+  // A line break is two bytes and is never cut.
+  view.InsertAtCaret("\r\n");
+  EXPECT_EQ(view.TextLength(), kTextLimit - 1);
+  Type("xy");
+  EXPECT_EQ(view.TextLength(), kTextLimit);
+  Type("z");
+  view.Paste("pasted");
+  view.InsertAtCaret("w");
+  const std::string text = view.GetWholeText();
+  EXPECT_EQ(text.size(), kTextLimit);
+  EXPECT_EQ(text.substr(text.size() - 3), "\xd6\xd0x");
+
+  // Typing over a selection may use the bytes it frees.
+  view.SelectAll();
+  view.Paste("fresh");
+  EXPECT_EQ(view.GetWholeText(), "fresh");
+}
+
+TEST_F(PaneTest, LongLinesWrapOnScreenOnly) {
+  view.resize(200, 300);
+  view.show();
+  const std::string line(400, 'w');
+  view.SetWholeText(line);
+  QTextBlock block = view.document()->firstBlock();
+  ASSERT_NE(block.layout(), nullptr);
+  QTest::qWait(0);
+  EXPECT_GT(block.layout()->lineCount(), 1);
+  EXPECT_FALSE(view.horizontalScrollBar()->isVisible());
+  EXPECT_EQ(view.GetWholeText(), line);
+}
+
+TEST_F(PaneTest, EveryTextChangeMarksTheDocument) {
+  struct Step {
+    const char* name;
+    std::function<void()> change;
+  };
+  const Step steps[] = {
+      {"typing", [&] { Type("a"); }},
+      {"ClearText", [&] { view.ClearText(); }},
+      {"InsertAtCaret", [&] { view.InsertAtCaret("x"); }},
+      {"paste", [&] { view.Paste("p"); }},
+      {"undo", [&] { Type("u"); doc.SetModifiedFlag(false); view.undo(); }},
+  };
+  for (const auto& step : steps) {
+    view.SetWholeText("text");
+    view.moveCursor(QTextCursor::End);
+    doc.SetModifiedFlag(false);
+    step.change();
+    EXPECT_TRUE(view.IsTextModified()) << step.name;
+  }
+  // Reading the text or moving the caret changes nothing.
+  doc.SetModifiedFlag(false);
+  view.GetWholeText();
+  view.SelectAll();
+  view.SetCaret(2);
+  view.ScrollToCaret();
+  view.SetReadOnly(true);
+  view.SetReadOnly(false);
+  EXPECT_FALSE(view.IsTextModified());
+}
+
+}  // namespace
+}  // namespace tevra::test

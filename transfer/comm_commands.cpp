@@ -1,0 +1,44 @@
+#include <exception>
+#include <thread>
+#include <utility>
+
+#include "platform/ui/message_box.h"
+#include "transfer/transfer.h"
+#include "transfer/transfer_texts.h"
+#include "transfer/worker_lifetime.h"
+
+namespace tevra {
+namespace {
+
+bool GoOnDespiteUnsavedText(TextPane& pane) {
+  if (!pane.IsTextModified()) return true;
+  return AfxMessageBox(texts::kTextNotSaved, MB_YESNO) != IDNO;
+}
+
+// The worker owns its job and its lease; the thread is never joined. A thread that
+// cannot be started is not reported, as nothing has changed.
+template <class Proc>
+void StartWorker(Proc proc, TransferJob job) {
+  if (TransfersCancelled()) return;
+  WorkerLease lease;
+  try {
+    std::thread([proc, job = std::move(job), lease = std::move(lease)]() mutable {
+      proc(std::move(job));
+    }).detach();
+  } catch (const std::exception&) {
+  }
+}
+
+}  // namespace
+
+void OnCommDownload(TextPane& pane, const CommSettings& settings) {
+  if (!GoOnDespiteUnsavedText(pane)) return;
+  StartWorker(ReceiveThreadProc, TransferJob{settings, {}, &pane});
+}
+
+void OnCommUpload(TextPane& pane, const CommSettings& settings) {
+  if (!GoOnDespiteUnsavedText(pane)) return;
+  StartWorker(SendThreadProc, TransferJob{settings, pane.GetWholeText(), &pane});
+}
+
+}  // namespace tevra

@@ -1,0 +1,90 @@
+#include "view/tevra_doc.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/ui/message_box.h"
+#include "view/atomic_file.h"
+#include "view/tevra_view.h"
+
+namespace tevra {
+namespace {
+
+const QString kUntitled = QStringLiteral("无标题");
+
+std::string FileErrorText(int error, const QString& path) {
+  const QString shown = QDir::toNativeSeparators(path);
+  if (error == ENOENT || error == ENOTDIR) return QStringLiteral("没有找到 %1。").arg(shown).toStdString();
+  return QStringLiteral("%1：%2").arg(shown, QString::fromLocal8Bit(std::strerror(error))).toStdString();
+}
+
+}  // namespace
+
+CTEVRADoc::CTEVRADoc(CTEVRAView* view, QObject* parent)
+    : QObject(parent), m_pView(view), m_strTitle(kUntitled) {
+  if (view) view->SetDocument(this);
+}
+
+CTEVRADoc::~CTEVRADoc() {
+  if (m_pView) m_pView->SetDocument(nullptr);
+}
+
+void CTEVRADoc::SetModifiedFlag(bool modified) {
+  if (m_bModified == modified) return;
+  m_bModified = modified;
+  emit modifiedChanged(modified);
+}
+
+void CTEVRADoc::SetPathName(const QString& path) {
+  m_strPathName = path.isEmpty() ? QString() : QFileInfo(path).absoluteFilePath();
+  const QString title = path.isEmpty() ? kUntitled : QFileInfo(path).fileName();
+  if (title == m_strTitle) return;
+  m_strTitle = title;
+  emit titleChanged(title);
+}
+
+bool CTEVRADoc::OnNewDocument() {
+  if (m_pView) m_pView->SetWholeText({});
+  SetPathName({});
+  SetModifiedFlag(false);
+  return true;
+}
+
+bool CTEVRADoc::OnOpenDocument(const QString& path) {
+  std::string bytes;
+  if (const int error = ReadFileUpTo(QFile::encodeName(path).toStdString(), kTextLimit, bytes)) {
+    AfxMessageBox(FileErrorText(error, path), MB_OK | MB_ICONEXCLAMATION);
+    return false;
+  }
+  // From here a failed load gives up the previous text, as the user asked for another.
+  if (bytes.size() > kTextLimit) {
+    AfxMessageBox("该文件太大，无法打开。", MB_OK | MB_ICONEXCLAMATION);
+    OnNewDocument();
+    return false;
+  }
+  if (bytes.find('\0') != std::string::npos) {
+    AfxMessageBox("打开文档失败。", MB_OK | MB_ICONEXCLAMATION);
+    OnNewDocument();
+    return false;
+  }
+  if (m_pView) m_pView->SetWholeText(bytes);
+  SetPathName(path);
+  SetModifiedFlag(false);
+  return true;
+}
+
+bool CTEVRADoc::OnSaveDocument(const QString& path) {
+  const std::string bytes = m_pView ? m_pView->GetWholeText() : std::string();
+  if (const int error = ReplaceFileAtomically(QFile::encodeName(path).toStdString(), bytes)) {
+    AfxMessageBox("保存文档失败。\n\n" + FileErrorText(error, path), MB_OK | MB_ICONEXCLAMATION);
+    return false;
+  }
+  SetPathName(path);
+  SetModifiedFlag(false);
+  return true;
+}
+
+}  // namespace tevra

@@ -1,0 +1,83 @@
+#pragma once
+// The edit view: one plain-text pane that shows the document's code page 936 bytes,
+// holds the communication settings and the upload snapshot, and carries out the text
+// pane operations for the commands and the transfer workers.
+#include <QPlainTextEdit>
+#include <QPointer>
+
+#include <cstddef>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include "settings/comm_settings.h"
+#include "transfer/text_pane.h"
+#include "view/block_bytes.h"
+
+class QPrinter;
+
+namespace tevra {
+
+class CTEVRADoc;
+
+// The most bytes the pane holds (one less than 1 MiB).
+constexpr std::size_t kTextLimit = 0xFFFFF;
+
+class CTEVRAView : public QPlainTextEdit, public TextPane, public CommSettings {
+  Q_OBJECT
+
+ public:
+  explicit CTEVRAView(QWidget* parent = nullptr);  // loads the settings; g_pView = this
+  ~CTEVRAView() override;
+
+  // Text pane operations: callable from any thread; from a worker each runs on the
+  // user-interface thread while the worker waits. Offsets and texts are bytes.
+  void ClearText() override;
+  void SelectAll() override;
+  void SetCaret(std::size_t offset) override;
+  void ScrollToCaret() override;
+  // Cannot be undone; works on a read-only pane. At the text limit only the
+  // characters that fit go in.
+  void InsertAtCaret(std::string_view text) override;
+  void SetReadOnly(bool readOnly) override;
+  bool IsTextModified() override;
+  std::string GetWholeText() override;
+
+  // The settings as one consistent copy, and their replacement; any thread.
+  CommSettings CopyCommSettings() const;
+  void StoreCommSettings(const CommSettings& settings);
+
+  std::string m_strSendText;  // the last upload's snapshot
+
+  // User-interface thread only.
+  void SetWholeText(std::string_view bytes);  // replaces the text (loading a file)
+  std::size_t TextLength() const { return m_blockBytes.Total(); }
+  // From the top of the first page, with the pane's tab stops and font, long lines
+  // wrapped at the page width (at a space where there is one), no header or footer.
+  void PrintText(QPrinter* printer);
+  void SetDocument(CTEVRADoc* doc);  // whose modified flag the text changes set
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void inputMethodEvent(QInputMethodEvent* event) override;
+  void insertFromMimeData(const QMimeData* source) override;
+  void changeEvent(QEvent* event) override;
+
+ private:
+  void OnContentsChange(int from, int removed, int added);
+  void UpdateTabStops();
+  // Bytes free for text that replaces the current selection.
+  std::size_t RoomForInsert() const;
+  // Typed or pasted text, made fit, inserted through the undo history.
+  void InsertTyped(const QString& text);
+  int PositionOfOffset(std::size_t offset) const;
+
+  mutable std::mutex m_settingsMutex;
+  BlockBytes m_blockBytes;
+  QPointer<CTEVRADoc> m_pDoc;
+  bool m_bModified = false;  // without a document; user-interface thread only
+};
+
+extern CTEVRAView* g_pView;
+
+}  // namespace tevra

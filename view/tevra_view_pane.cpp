@@ -1,0 +1,114 @@
+// The text pane operations. Each body runs on the user-interface thread; a worker that
+// calls one waits until it is done.
+#include <QTextBlock>
+#include <QTextDocument>
+
+#include "platform/mbcs/pane_codec.h"
+#include "platform/ui/ui_thread.h"
+#include "view/tevra_doc.h"
+#include "view/tevra_view.h"
+
+namespace tevra {
+
+void CTEVRAView::ClearText() {
+  RunOnUiThread([this] {
+    SelectAll();
+    ScrollToCaret();
+    textCursor().removeSelectedText();
+  });
+}
+
+void CTEVRAView::SelectAll() {
+  RunOnUiThread([this] {
+    QTextCursor cursor(document());
+    cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    setTextCursor(cursor);
+  });
+}
+
+void CTEVRAView::SetCaret(std::size_t offset) {
+  RunOnUiThread([this, offset] {
+    QTextCursor cursor(document());
+    if (offset >= TextLength()) {
+      cursor.movePosition(QTextCursor::End);
+    } else {
+      cursor.setPosition(PositionOfOffset(offset));
+    }
+    setTextCursor(cursor);
+  });
+}
+
+// The character position that byte offset falls on; an offset inside a double-byte
+// character or between CR and LF means the character itself. Walks the blocks from
+// whichever end is nearer, so offsets near the end (where a download writes) are cheap.
+int CTEVRAView::PositionOfOffset(std::size_t offset) const {
+  QTextBlock block;
+  std::size_t blockStart = 0;
+  if (offset < TextLength() / 2) {
+    block = document()->firstBlock();
+    while (block.next().isValid() && blockStart + BlockBytes::Of(block) <= offset) {
+      blockStart += BlockBytes::Of(block);
+      block = block.next();
+    }
+  } else {
+    block = document()->lastBlock();
+    blockStart = TextLength() - BlockBytes::Of(block);
+    while (blockStart > offset && block.previous().isValid()) {
+      block = block.previous();
+      blockStart -= BlockBytes::Of(block);
+    }
+  }
+  const QString text = block.text();
+  std::size_t at = blockStart;
+  int index = 0;
+  while (index < text.size()) {
+    const std::size_t next = at + mbcs::PaneCharBytes(text[index]);
+    if (next > offset) break;
+    at = next;
+    ++index;
+  }
+  return block.position() + index;
+}
+
+void CTEVRAView::ScrollToCaret() {
+  RunOnUiThread([this] { ensureCursorVisible(); });
+}
+
+void CTEVRAView::InsertAtCaret(std::string_view text) {
+  RunOnUiThread([this, text] {
+    QString pane = mbcs::BytesToPane(text);
+    const std::size_t room = RoomForInsert();
+    std::size_t used = 0;
+    qsizetype fits = 0;
+    for (; fits < pane.size(); ++fits) {
+      used += mbcs::PaneCharBytes(pane[fits]);
+      if (used > room) break;
+    }
+    pane.truncate(fits);
+    // Switching the history off drops it: the text is not undoable, and no older step
+    // of the user's could be undone at offsets that no longer hold.
+    document()->setUndoRedoEnabled(false);
+    QTextCursor cursor = textCursor();
+    cursor.insertText(pane);
+    setTextCursor(cursor);
+    document()->setUndoRedoEnabled(true);
+  });
+}
+
+void CTEVRAView::SetReadOnly(bool readOnly) {
+  RunOnUiThread([this, readOnly] { setReadOnly(readOnly); });
+}
+
+bool CTEVRAView::IsTextModified() {
+  bool modified = false;
+  RunOnUiThread([this, &modified] { modified = m_pDoc ? m_pDoc->IsModified() : m_bModified; });
+  return modified;
+}
+
+std::string CTEVRAView::GetWholeText() {
+  std::string bytes;
+  RunOnUiThread([this, &bytes] { bytes = mbcs::PaneToBytes(document()->toRawText()); });
+  return bytes;
+}
+
+}  // namespace tevra
