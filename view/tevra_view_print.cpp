@@ -19,7 +19,8 @@ void CTEVRAView::PrintText(QPrinter* printer) {
   pages->setDocumentMargin(0);
   QTextOption option;
   option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-  option.setTabStopDistance(8 * QFontMetricsF(font(), printer).averageCharWidth());
+  // In the layout's own units, which it scales to the printer as it does the font.
+  option.setTabStopDistance(tabStopDistance());
   pages->setDefaultTextOption(option);
 
   // The painter's origin is the top left of the printable area.

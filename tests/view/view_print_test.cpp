@@ -1,1 +1,102 @@
-#include <gtest/gtest.h>
+// Printing to a PDF file, read back with pdftotext.
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
+
+#include "view_fixture.h"
+
+namespace tevra::test {
+namespace {
+
+class PrintTest : public ViewTest {
+ protected:
+  // Prints the pane and returns pdftotext's reading of the file (with -bbox when asked:
+  // words with their positions).
+  QString PrintAndRead(const QStringList& options = {"-layout"}) {
+    const QString pdf = QString::fromStdString((config.dir() / "out.pdf").string());
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    view.PrintText(&printer);
+    QProcess pdftotext;
+    pdftotext.start("pdftotext", QStringList(options) << pdf << "-");
+    EXPECT_TRUE(pdftotext.waitForFinished(30000));
+    return QString::fromUtf8(pdftotext.readAllStandardOutput());
+  }
+};
+
+TEST_F(PrintTest, PrintsFromTheTopWithoutHeaderOrFooter) {
+  std::string text = "\xb5\xe3\xba\xc5 top line\r\n";  // 点号
+  for (int line = 2; line <= 150; ++line) text += "line " + std::to_string(line) + "\r\n";
+  view.SetWholeText(text);
+  doc.SetModifiedFlag(false);
+  const QString read = PrintAndRead();
+  const QStringList pages = read.split(u'\f', Qt::SkipEmptyParts);
+  ASSERT_GE(pages.size(), 2);
+  EXPECT_TRUE(pages[0].trimmed().startsWith(QStringLiteral("点号 top line"))) << pages[0].left(80).toStdString();
+  EXPECT_TRUE(pages[1].trimmed().startsWith(QStringLiteral("line "))) << pages[1].left(80).toStdString();
+  for (int line = 2; line <= 150; ++line) {
+    EXPECT_TRUE(read.contains(QRegularExpression(QStringLiteral("^\\s*line %1\\s*$").arg(line),
+                                                 QRegularExpression::MultilineOption)))
+        << line;
+  }
+  // Nothing but the text: no page number or title on any page.
+  for (const QString& page : pages) {
+    for (const QString& printed : page.split(u'\n', Qt::SkipEmptyParts)) {
+      const QString trimmed = printed.trimmed();
+      EXPECT_TRUE(trimmed.isEmpty() || trimmed.startsWith(QStringLiteral("line ")) ||
+                  trimmed.startsWith(QStringLiteral("点号")))
+          << trimmed.toStdString();
+    }
+  }
+  EXPECT_FALSE(doc.IsModified());
+}
+
+TEST_F(PrintTest, WrapsLongLinesAtSpaces) {
+  std::string line;
+  for (int word = 0; word < 120; ++word) line += "word" + std::to_string(word) + " ";
+  view.SetWholeText(line + "\r\nend");
+  const QString read = PrintAndRead({});
+  QStringList printed;
+  for (const QString& l : read.split(u'\n', Qt::SkipEmptyParts)) {
+    if (!l.trimmed().isEmpty() && !l.startsWith(u'\f')) printed << l.trimmed();
+  }
+  ASSERT_GE(printed.size(), 3);  // the long line took more than one printed line
+  EXPECT_LT(printed.size(), 30);  // ...but lines as wide as the page
+  EXPECT_EQ(printed.last(), QStringLiteral("end"));
+  // Every word arrives whole and in order.
+  const QStringList words = printed.mid(0, printed.size() - 1).join(u' ').split(u' ', Qt::SkipEmptyParts);
+  ASSERT_EQ(words.size(), 120);
+  for (int word = 0; word < 120; ++word) EXPECT_EQ(words[word], QStringLiteral("word%1").arg(word));
+
+  // ...and inside the page.
+  const QString boxes = PrintAndRead({"-bbox"});
+  const double pageWidth = QRegularExpression(QStringLiteral("<page width=\"([0-9.]+)\"")).match(boxes).captured(1).toDouble();
+  ASSERT_GT(pageWidth, 500);
+  int seen = 0;
+  for (const auto& match : QRegularExpression(QStringLiteral("xMax=\"([0-9.]+)\"")).globalMatch(boxes)) {
+    EXPECT_LT(match.captured(1).toDouble(), pageWidth);
+    ++seen;
+  }
+  EXPECT_EQ(seen, 121);
+}
+
+TEST_F(PrintTest, UsesThePanesTabStops) {
+  view.SetWholeText("A\tX1\r\nAAAAAAAAA\tX2\r\n\tX3");
+  const QString boxes = PrintAndRead({"-bbox"});
+  auto left = [&](const QString& word) {
+    const QRegularExpression pattern(QStringLiteral("xMin=\"([0-9.]+)\"[^>]*>%1<").arg(word));
+    const auto match = pattern.match(boxes);
+    EXPECT_TRUE(match.hasMatch()) << word.toStdString();
+    return match.captured(1).toDouble();
+  };
+  const double margin = left("A");
+  const double firstStop = left("X1") - margin;
+  EXPECT_GT(firstStop, 0);
+  EXPECT_NEAR(left("X3") - margin, firstStop, 0.5);
+  EXPECT_NEAR(left("X2") - margin, 2 * firstStop, 0.5);  // nine characters pass the first stop
+}
+
+}  // namespace
+}  // namespace tevra::test
