@@ -2,60 +2,23 @@
 // reads back as the same tree, and a change through the file keeps everything else.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <string_view>
 
-#include <unistd.h>
-
 #include "fuzz_check.h"
+#include "same_tree.h"
+#include "temp_config_home.h"
 #include "platform/registry/reg_text.h"
 #include "platform/registry/registry.h"
 #include "platform/registry/store_file.h"
 
-namespace {
-
 namespace fs = std::filesystem;
-using tevra::win::store::RegNode;
 using tevra::win::store::RegTree;
 
-fs::path g_configHome;
-
-bool SameNode(const RegNode& a, const RegNode& b) {
-  if (a.name != b.name || a.values.size() != b.values.size() ||
-      a.children.size() != b.children.size()) {
-    return false;
-  }
-  for (std::size_t i = 0; i < a.values.size(); ++i) {
-    const auto& x = a.values[i];
-    const auto& y = b.values[i];
-    if (x.name != y.name || x.type != y.type || x.data != y.data) return false;
-  }
-  for (std::size_t i = 0; i < a.children.size(); ++i) {
-    if (!SameNode(*a.children[i], *b.children[i])) return false;
-  }
-  return true;
-}
-
-bool SameTree(const RegTree& a, const RegTree& b) { return SameNode(a.root(), b.root()); }
-
-void RemoveConfigHome() {
-  std::error_code ignored;
-  fs::remove_all(g_configHome, ignored);
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  // A folder of our own in memory when there is one: every input is written to disk.
-  const fs::path base = fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
-  std::string pattern = (base / "tevra-fuzz-store-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) std::abort();
-  g_configHome = pattern;
-  setenv("XDG_CONFIG_HOME", g_configHome.c_str(), 1);
-  std::atexit(RemoveConfigHome);
+  UseTempConfigHome();
   return 0;
 }
 
