@@ -15,6 +15,13 @@ CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebI
   -DTEVRA_FUZZ=ON -DTEVRA_BUILD_TESTS=OFF -DTEVRA_BUILD_BENCH=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)" --target tevra_fuzz
 
+# The store targets write every input to a file: keep those in memory when possible.
+scratch_base=/dev/shm
+[ -d "$scratch_base" ] || scratch_base=${TMPDIR:-/tmp}
+export TEVRA_FUZZ_SCRATCH
+TEVRA_FUZZ_SCRATCH=$(mktemp -d "$scratch_base/tevra-fuzz-XXXXXX")
+trap 'rm -rf "$TEVRA_FUZZ_SCRATCH"' EXIT
+
 targets=${FUZZ_TARGETS:-$(cd "$root/fuzz/corpus" && echo *)}
 mkdir -p "$build/artifacts"
 failed=()
