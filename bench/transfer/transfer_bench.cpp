@@ -1,0 +1,128 @@
+// Download and upload of 1,000,000 bytes in 20,000 lines over a pseudo-terminal, into
+// and out of the pane of a real edit view. Prints each throughput as a multiple of
+// the 11,520 bytes per second of a 115,200 baud line, and the longest time that the
+// user-interface thread was kept from its event loop during the download.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "platform/ui/message_box.h"
+#include "transfer/instrument.h"
+#include "transfer/transfer.h"
+#include "transfer/worker_lifetime.h"
+#include "view/tevra_view.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr double kLineRate = 11'520.0;  // bytes per second at 115,200 baud
+constexpr int kLines = 20'000;
+
+std::string Lines() {
+  std::string text;
+  for (int i = 0; i < kLines; ++i) {
+    char line[64];
+    std::snprintf(line, sizeof line, "P%05d,%012.3f,%012.3f,%09.3f,CODE1\r\n", i, 4.5e6 + i, 5.1e5 + i,
+                  100.0 + i % 50);
+    text += line;
+  }
+  return text;
+}
+
+// Runs the event loop until the workers have ended; returns the longest gap between
+// two ticks of a 1 ms timer, an upper bound of any stall of the user-interface thread.
+double RunUntilWorkersEnd(QApplication& app) {
+  QElapsedTimer clock;
+  clock.start();
+  qint64 last = 0;
+  qint64 longest = 0;
+  QTimer tick;
+  QObject::connect(&tick, &QTimer::timeout, [&] {
+    const qint64 now = clock.nsecsElapsed();
+    longest = std::max(longest, now - last);
+    last = now;
+    if (tevra::LiveTransferCount() == 0) app.quit();
+  });
+  tick.start(1);
+  last = clock.nsecsElapsed();
+  app.exec();
+  return static_cast<double>(longest) / 1e6;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const auto config = std::filesystem::temp_directory_path() / ("tevra-bench-" + std::to_string(getpid()));
+  std::filesystem::create_directories(config);
+  setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  QApplication app(argc, argv);
+  // Every box is answered at once; the unsaved-text question with Yes.
+  tevra::SetMessageBoxPresenter([](const std::string&, unsigned type) {
+    return (type & tevra::MB_TYPEMASK) == tevra::MB_YESNO ? tevra::IDYES : tevra::DefaultAnswer(type);
+  });
+
+  const std::string text = Lines();
+  tevra::CTEVRAView view;
+  view.resize(800, 600);
+  // TEVRA_BENCH_HIDDEN=1 leaves the window unshown, to tell painting from the rest.
+  if (!std::getenv("TEVRA_BENCH_HIDDEN")) view.show();
+
+  // Download.
+  double downloadRatio = 0;
+  double stallMs = 0;
+  {
+    tevra::test::Instrument instrument;
+    tevra::CommSettings settings;
+    settings.m_strPort = instrument.path();
+    settings.m_strBaudRate = "115200";
+    settings.m_nTimeout = 10;
+    const auto start = Clock::now();
+    tevra::OnCommDownload(view, settings);
+    std::thread sender([&] {
+      // The prompt is answered at once; the port is configured before it shows.
+      while (!view.isReadOnly() && tevra::LiveTransferCount() > 0)
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+      instrument.Send(text + "\x1A");
+    });
+    stallMs = RunUntilWorkersEnd(app);
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    sender.join();
+    if (view.GetWholeText() != text) {
+      std::fprintf(stderr, "download: the pane does not hold the text sent\n");
+      return 1;
+    }
+    downloadRatio = text.size() / seconds / kLineRate;
+  }
+
+  // Upload of the same text, no line delay.
+  double uploadRatio = 0;
+  {
+    tevra::test::Instrument instrument;
+    tevra::CommSettings settings;
+    settings.m_strPort = instrument.path();
+    settings.m_strBaudRate = "115200";
+    settings.m_nDelay = 0;
+    const std::size_t wireBytes = text.size() + kLines + 2;  // CR CR LF per line, one CR LF more
+    const auto start = Clock::now();
+    tevra::OnCommUpload(view, settings);
+    RunUntilWorkersEnd(app);
+    while (instrument.Received().size() < wireBytes) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    uploadRatio = wireBytes / seconds / kLineRate;
+  }
+
+  std::printf("download: %.1fx the 115200 baud line rate (target >= 20x)\n", downloadRatio);
+  std::printf("download: longest user-interface stall %.1f ms (target <= 50 ms)\n", stallMs);
+  std::printf("upload:   %.1fx the 115200 baud line rate (target >= 20x)\n", uploadRatio);
+  std::filesystem::remove_all(config);
+  return 0;
+}
