@@ -23,6 +23,7 @@ class MainWindow : public QMainWindow {
  public:
   MainWindow() {
     setCentralWidget(m_pView);
+    m_pView->setFocus();
     InstallQtMessageBoxPresenter(this, QStringLiteral("TEVRA"));
     QMenu* file = menuBar()->addMenu(QStringLiteral("文件(&F)"));
     file->addAction(QStringLiteral("新建(&N)"), QKeySequence::New, this, [this] {
@@ -107,6 +108,7 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("TEVRA"));
   tevra::MainWindow window;
   window.show();
+  window.activateWindow();
   if (argc > 1) window.Open(QString::fromLocal8Bit(argv[1]));
   return app.exec();
 }
