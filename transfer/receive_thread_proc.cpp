@@ -1,8 +1,5 @@
-#include <algorithm>
-#include <cstddef>
-#include <string>
-
 #include "platform/ui/message_box.h"
+#include "transfer/line_assembly.h"
 #include "transfer/transfer.h"
 #include "transfer/transfer_texts.h"
 #include "transfer/worker_lifetime.h"
@@ -10,21 +7,7 @@
 namespace tevra {
 namespace {
 
-constexpr unsigned char kLF = 0x0A;
-constexpr unsigned char kCR = 0x0D;
-constexpr unsigned char kEndMark = 0x1A;
-
 enum class Ending { ReadFailure, TimeOut, EndMark };
-
-std::string WithoutLineBreakBytes(const std::string& line) {
-  std::string text;
-  text.reserve(line.size() + 2);
-  for (const char c : line) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte != kLF && byte != kCR) text.push_back(c);
-  }
-  return text;
-}
 
 // The byte loop of a download, from the first read to whichever ending comes.
 class Receiver {
@@ -32,53 +15,38 @@ class Receiver {
   Receiver(TextPane* pane, win::HANDLE port) : pane_(pane), port_(port) {}
 
   Ending Run() {
-    bool firstByte = true;
     for (;;) {
       if (TransfersCancelled()) return Ending::ReadFailure;
       unsigned char byte = 0;
       win::DWORD count = 0;
       if (!win::ReadFile(port_, &byte, 1, &count, nullptr)) return Ending::ReadFailure;
       if (count == 0) return Ending::TimeOut;
-      if (firstByte) {
-        firstByte = false;
-        if (byte == kLF) continue;  // the tail of the instrument's previous line end
+      switch (lines_.Take(byte)) {
+        case LineAssembly::Step::kEndMark:
+          return Ending::EndMark;
+        case LineAssembly::Step::kLine:
+          InsertLine();
+          break;
+        case LineAssembly::Step::kMore:
+          break;
       }
-      if (byte == kEndMark) return Ending::EndMark;
-      line_.push_back(static_cast<char>(byte));
-      ++received_;
-      if (byte == kCR) InsertLine();
     }
   }
 
  private:
   void InsertLine() {
-    std::string text = WithoutLineBreakBytes(line_);
-    text += "\r\n";
-    if (firstLine_) {
-      // The first line goes where clearing the pane left the caret.
-      firstLine_ = false;
-    } else {
-      // The offset counts the bytes received before this CR. With LF in the line ends
-      // it lies at or beyond the end of this session's lines, so the line is appended;
-      // with CR alone it would fall short and split an earlier line, so the line goes
-      // after everything this session has inserted.
-      const std::size_t offset = std::max(received_ - 1, inserted_);
+    if (const auto offset = lines_.offset()) {
       OnPane(pane_, [&](TextPane& p) {
-        p.SetCaret(offset);
+        p.SetCaret(*offset);
         p.ScrollToCaret();
       });
     }
-    OnPane(pane_, [&](TextPane& p) { p.InsertAtCaret(text); });
-    inserted_ += text.size();
-    line_.clear();
+    OnPane(pane_, [&](TextPane& p) { p.InsertAtCaret(lines_.line()); });
   }
 
   TextPane* pane_;
   win::HANDLE port_;
-  std::string line_;           // bytes since the previous CR, line-break bytes included
-  std::size_t received_ = 0;   // bytes taken into lines this session
-  std::size_t inserted_ = 0;   // bytes this session has put into the pane
-  bool firstLine_ = true;
+  LineAssembly lines_;
 };
 
 }  // namespace

@@ -30,7 +30,13 @@ bool SplitKeyPath(std::string_view path, std::vector<std::string>& parts) {
   std::string part;
   for (std::size_t i = 0; i < path.size(); ++i) {
     auto b = static_cast<unsigned char>(path[i]);
-    if (IsLeadByte(b) && i + 1 < path.size()) {
+    if (IsLeadByte(b)) {
+      // A lone lead byte at the end would take the backslash after the name along when
+      // the store file is read back, and one before a control byte would put that byte
+      // into the file's section line: neither name can be kept, so neither is taken.
+      if (i + 1 == path.size()) return false;
+      const auto trail = static_cast<unsigned char>(path[i + 1]);
+      if (trail < 0x20 || trail == 0x7F) return false;
       part += path[i];
       part += path[++i];
     } else if (b == '\\') {

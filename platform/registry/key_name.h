@@ -12,7 +12,8 @@ std::string FoldCase(std::string_view name);
 bool SameName(std::string_view a, std::string_view b);
 
 // Splits "a\b\c" into its parts. Returns false for a path with an empty part (a
-// leading or doubled backslash), a part over 255 bytes or a control byte in a part.
+// leading or doubled backslash), a part over 255 bytes, a control byte in a part (also
+// right after a lead byte) or a path that ends in a lone lead byte.
 // One trailing backslash is allowed. An empty path gives no parts.
 bool SplitKeyPath(std::string_view path, std::vector<std::string>& parts);
 

@@ -161,7 +161,9 @@ TEST_F(RegistryApi, RelativeOpenAndBadPaths) {
   EXPECT_EQ(RegQueryInfoKeyA(b, nullptr, &values), ERROR_SUCCESS);
   EXPECT_EQ(values, 1u);
   RegCloseKey(b);
-  for (const char* bad : {"\\A", "A\\\\B", "A\\\nB"}) {
+  // A lone lead byte at the end, or one before a control byte, makes a name that the
+  // store file could not give back.
+  for (const char* bad : {"\\A", "A\\\\B", "A\\\nB", "A\x81", "A\x81\x01", "A\xFE\x7F"}) {
     EXPECT_EQ(RegOpenKeyExA(software, bad, 0, KEY_READ, &b), ERROR_INVALID_PARAMETER) << bad;
   }
   RegCloseKey(software);
