@@ -3,6 +3,7 @@
 #   build-ci     warnings as errors, every test
 #   build-asan   address + undefined-behaviour sanitizers, every test
 #   build-tsan   thread sanitizer, the tests of the transfer workers (label "threads")
+# and then runs every fuzz target for FUZZ_SECONDS (default 60) each (scripts/fuzz.sh).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
@@ -23,3 +24,6 @@ run() {
 run build-ci all "" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTEVRA_WERROR=ON
 run build-asan all "" -DCMAKE_BUILD_TYPE=Debug -DTEVRA_SANITIZE=address,undefined
 run build-tsan tevra_threads_tests "-L threads" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTEVRA_SANITIZE=thread
+
+echo "=== fuzz"
+"$root/scripts/fuzz.sh"
