@@ -23,9 +23,11 @@ bool IsUsable(HANDLE port) { return port != nullptr && port != INVALID_HANDLE_VA
 
 namespace {
 
-// How long close waits for queued output that makes no progress (a line held by flow
-// control or a dead adapter) before it gives up on it.
-constexpr auto kDrainStall = std::chrono::seconds(5);
+// How long close waits for queued output that makes no progress before it gives up
+// on it. An instrument that is busy storing may hold XOFF for many seconds after the
+// last line, and the bytes it has not taken yet are part of the upload; only a line
+// that stays stopped for a whole minute is taken for dead, so close cannot hang.
+constexpr auto kDrainStall = std::chrono::seconds(60);
 
 int OpenTty(const char* path) {
   // Only a character device is opened at all: opening some other node (a FIFO, a
