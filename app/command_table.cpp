@@ -4,11 +4,13 @@
 
 #include "app/resource_ids.h"
 #include "app/tevra_app.h"
+#include "view/tevra_view.h"
 
 namespace tevra {
 namespace {
 
 using App = CTEVRAApp;
+using View = CTEVRAView;
 
 const std::array kCommands = {
     Command{ID_FILE_NEW, "新建(&N)\tCtrl+N", &App::OnFileNew},
@@ -24,9 +26,9 @@ const std::array kCommands = {
     Command{ID_EDIT_CUT, "剪切(&T)\tCtrl+X", &App::OnEditCut},
     Command{ID_EDIT_COPY, "复制(&C)\tCtrl+C", &App::OnEditCopy},
     Command{ID_EDIT_PASTE, "粘贴(&P)\tCtrl+V", &App::OnEditPaste},
-    Command{ID_COMM_UPLOAD, "上      传", &App::OnCommUpload},
-    Command{ID_COMM_DOWNLOAD, "下      载", &App::OnCommDownload},
-    Command{ID_COMM_SETTINGS, "通讯参数", &App::OnCommSettings},
+    Command{ID_COMM_UPLOAD, "上      传", nullptr, false, &View::OnCommUpload},
+    Command{ID_COMM_DOWNLOAD, "下      载", nullptr, false, &View::OnCommDownload},
+    Command{ID_COMM_SETTINGS, "通讯参数", nullptr, false, &View::OnCommSettings},
     Command{ID_VIEW_TOOLBAR, "工具栏(&T)", &App::OnViewToolbar, true},
     Command{ID_VIEW_STATUS_BAR, "状态栏(&S)", &App::OnViewStatusBar, true},
     Command{ID_APP_ABOUT, "关于 TEVRA(&A)...", &App::OnAppAbout},

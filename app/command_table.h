@@ -10,13 +10,20 @@
 namespace tevra {
 
 class CTEVRAApp;
+class CTEVRAView;
 using CommandHandler = void (CTEVRAApp::*)();
+using ViewCommandHandler = void (CTEVRAView::*)();
 
+// A command is handled by the view or by the application (the routing tries the view
+// first); with neither, nothing handles it and the item stays disabled.
 struct Command {
   int id;
   const char* text;  // menu item text, UTF-8; "\t" leads the key shown in the menu
-  CommandHandler handler;  // null: nothing handles it, the item stays disabled
+  CommandHandler handler;
   bool checkable = false;
+  ViewCommandHandler viewHandler = nullptr;
+
+  bool IsHandled() const { return handler != nullptr || viewHandler != nullptr; }
 };
 
 struct Accelerator {

@@ -49,7 +49,7 @@ void CMainFrame::CreateActions() {
     action->setStatusTip(CommandPrompt(command.id));
     action->setToolTip(CommandTooltip(command.id));
     action->setCheckable(command.checkable);
-    action->setEnabled(command.handler != nullptr);
+    action->setEnabled(command.IsHandled());
     action->setData(command.id);
     // Shortcuts belong to the whole window, also while the toolbar is floating.
     action->setShortcutContext(Qt::WindowShortcut);

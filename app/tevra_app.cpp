@@ -103,10 +103,12 @@ bool CTEVRAApp::CreateMainWindow() {
 
 void CTEVRAApp::ConnectCommands() {
   for (const Command& command : Commands()) {
-    if (!command.handler) continue;
     QAction* action = m_pMainFrame->GetAction(command.id);
-    const CommandHandler handler = command.handler;
-    connect(action, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
+    if (const ViewCommandHandler handler = command.viewHandler) {
+      connect(action, &QAction::triggered, m_pView, [view = m_pView, handler] { (view->*handler)(); });
+    } else if (const CommandHandler handler = command.handler) {
+      connect(action, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
+    }
   }
 }
 

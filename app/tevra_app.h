@@ -59,9 +59,6 @@ class CTEVRAApp : public QObject {
   void OnEditCut();
   void OnEditCopy();
   void OnEditPaste();
-  void OnCommUpload();
-  void OnCommDownload();
-  void OnCommSettings();
   void OnViewToolbar();
   void OnViewStatusBar();
 

@@ -1,4 +1,5 @@
 #include <exception>
+#include <string>
 #include <thread>
 #include <utility>
 
@@ -36,9 +37,11 @@ void OnCommDownload(TextPane& pane, const CommSettings& settings) {
   StartWorker(ReceiveThreadProc, TransferJob{settings, {}, &pane});
 }
 
-void OnCommUpload(TextPane& pane, const CommSettings& settings) {
+void OnCommUpload(TextPane& pane, const CommSettings& settings, std::string* snapshot) {
   if (!GoOnDespiteUnsavedText(pane)) return;
-  StartWorker(SendThreadProc, TransferJob{settings, pane.GetWholeText(), &pane});
+  std::string text = pane.GetWholeText();
+  if (snapshot) *snapshot = text;
+  StartWorker(SendThreadProc, TransferJob{settings, std::move(text), &pane});
 }
 
 }  // namespace tevra

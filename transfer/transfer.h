@@ -27,7 +27,9 @@ win::HANDLE OpenCommPort(const CommSettings& settings);
 // The command handlers' logic, on the user-interface thread: the unsaved-text
 // question, then a detached worker. Return at once.
 void OnCommDownload(TextPane& pane, const CommSettings& settings);
-void OnCommUpload(TextPane& pane, const CommSettings& settings);
+// The snapshot of the text that the upload sends is also kept in *snapshot, which a
+// declined question leaves as it was.
+void OnCommUpload(TextPane& pane, const CommSettings& settings, std::string* snapshot = nullptr);
 
 unsigned ReceiveThreadProc(TransferJob job);
 unsigned SendThreadProc(TransferJob job);

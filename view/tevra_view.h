@@ -49,6 +49,12 @@ class CTEVRAView : public QPlainTextEdit, public TextPane, public CommSettings {
 
   std::string m_strSendText;  // the last upload's snapshot
 
+  // The communication commands; user-interface thread. Upload and download ask about
+  // unsaved text, start their worker and return at once.
+  void OnCommUpload();
+  void OnCommDownload();
+  void OnCommSettings();
+
   // User-interface thread only.
   void SetWholeText(std::string_view bytes);  // replaces the text (loading a file)
   std::size_t TextLength() const { return m_blockBytes.Total(); }

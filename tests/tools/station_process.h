@@ -1,5 +1,6 @@
 #pragma once
-// Runs tevra-station as a child process and reads the device path it prints first.
+// Runs tevra-station as a child process and reads the device path it prints first;
+// reads the port map entry it makes.
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -10,6 +11,8 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "platform/registry/registry.h"
 
 extern char** environ;
 
@@ -74,5 +77,21 @@ class StationProcess {
   bool exited_ = false;
   FILE* output_ = nullptr;
 };
+
+// What the port map holds for COMn, or "<none>".
+inline std::string PortMapValue(unsigned n) {
+  win::HKEY key = nullptr;
+  if (win::RegOpenKeyExA(win::HKEY_CURRENT_USER, "Software\\TEVRA\\Ports", 0, win::KEY_READ,
+                         &key) != win::ERROR_SUCCESS)
+    return "<none>";
+  char data[512] = {};
+  win::DWORD size = sizeof data;
+  win::DWORD type = 0;
+  const auto name = "COM" + std::to_string(n);
+  const auto result = win::RegQueryValueExA(key, name.c_str(), nullptr, &type,
+                                            reinterpret_cast<win::BYTE*>(data), &size);
+  win::RegCloseKey(key);
+  return result == win::ERROR_SUCCESS && data[0] ? std::string(data) : "<none>";
+}
 
 }  // namespace tevra::test

@@ -14,7 +14,6 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/registry/registry.h"
 #include "station_process.h"
 #include "support/recorded_boxes.h"
 #include "support/temp_config.h"
@@ -35,22 +34,6 @@ void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
 std::string ReadWholeFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// What the port map holds for COMn, or "<none>".
-std::string PortMapValue(unsigned n) {
-  win::HKEY key = nullptr;
-  if (win::RegOpenKeyExA(win::HKEY_CURRENT_USER, "Software\\TEVRA\\Ports", 0, win::KEY_READ,
-                         &key) != win::ERROR_SUCCESS)
-    return "<none>";
-  char data[512] = {};
-  win::DWORD size = sizeof data;
-  win::DWORD type = 0;
-  const auto name = "COM" + std::to_string(n);
-  const auto result = win::RegQueryValueExA(key, name.c_str(), nullptr, &type,
-                                            reinterpret_cast<win::BYTE*>(data), &size);
-  win::RegCloseKey(key);
-  return result == win::ERROR_SUCCESS && data[0] ? std::string(data) : "<none>";
 }
 
 CommSettings SettingsFor(const std::string& port) {

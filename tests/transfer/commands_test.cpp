@@ -45,10 +45,13 @@ TEST_P(UnsavedText, QuestionDecidesWhetherAWorkerStarts) {
   const char* prompt = c.command == Command::Download ? texts::kDownloadPrompt : texts::kUploadPrompt;
   rig.HoldBox(prompt);
 
+  std::string snapshot = "earlier snapshot";
   if (c.command == Command::Download) {
     OnCommDownload(rig.pane, rig.settings);
   } else {
-    OnCommUpload(rig.pane, rig.settings);
+    OnCommUpload(rig.pane, rig.settings, &snapshot);
+    // Only an upload that goes ahead replaces the kept snapshot.
+    EXPECT_EQ(snapshot, c.started ? "unsaved" : "earlier snapshot");
   }
 
   if (c.started) {
