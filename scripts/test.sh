@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and tests TEVRA three ways:
 #   build-ci     warnings as errors, every test
-#   build-asan   address + undefined-behaviour sanitizers, every test
+#   build-asan   address + undefined-behaviour sanitizers, every test but the soak
 #   build-tsan   thread sanitizer, the tests of the transfer workers (label "threads")
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -20,5 +20,5 @@ run() {
 }
 
 run build-ci "" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTEVRA_WERROR=ON
-run build-asan "" -DCMAKE_BUILD_TYPE=Debug -DTEVRA_SANITIZE=address,undefined
+run build-asan "-LE soak" -DCMAKE_BUILD_TYPE=Debug -DTEVRA_SANITIZE=address,undefined
 run build-tsan "-L threads" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTEVRA_SANITIZE=thread
