@@ -92,7 +92,7 @@ TEST(PortText, ThingsThatAreNotTerminalsAreRefusedAndLeftAlone) {
   std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socketPath.c_str());
   ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
 
-  for (const std::string port : {"/dev/null", "/dev/zero", "/dev/full", fifo.string(),
+  for (const std::string& port : std::vector<std::string>{"/dev/null", "/dev/zero", "/dev/full", fifo.string(),
                                  socketPath.string(), (config.dir() / "ttyLink").string(),
                                  file.string(), config.dir().string()}) {
     SCOPED_TRACE(port);
