@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <random>
 #include <string>
 #include <thread>
@@ -76,11 +77,18 @@ std::pair<pid_t, int> StartWriter(Work work) {
   return {child, pipeFds[0]};
 }
 
-// Waits for the child's first "about to write", lets it run for `delay`, kills it.
-int KillDuring(std::pair<pid_t, int> writer, std::chrono::microseconds delay) {
+// Lets the child write twice to learn how long a write takes, then kills it at a
+// random moment of the writes that follow.
+int KillAtRandom(std::pair<pid_t, int> writer, std::mt19937& random) {
   char byte = 0;
   if (::read(writer.second, &byte, 1) != 1) std::abort();
-  std::this_thread::sleep_for(delay);
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < 2; ++i)
+    if (::read(writer.second, &byte, 1) != 1) std::abort();
+  const auto twoWrites = std::chrono::duration_cast<std::chrono::microseconds>(
+      std::chrono::steady_clock::now() - start);
+  std::this_thread::sleep_for(std::chrono::microseconds(
+      std::uniform_int_distribution<long>(0, twoWrites.count())(random)));
   ::kill(writer.first, SIGKILL);
   int status = 0;
   ::waitpid(writer.first, &status, 0);
@@ -95,36 +103,39 @@ void Announce(int fd) {
 TEST(KilledWriter, DocumentSaveLeavesTheOldFileOrTheNew) {
   TempConfig config;
   const fs::path file = config.dir() / "points.txt";
-  const std::string oldText = Document('o', 1 << 20);
-  const std::string newText = Document('n', 1 << 20);
+  const std::string oldText = Document('o', 256 * 1024);
+  const std::string textA = Document('a', 256 * 1024);
+  const std::string textB = Document('b', 256 * 1024);
   std::mt19937 random(7);
-  int kept = 0;
-  int replaced = 0;
+  std::map<std::string, int> found;
   for (int run = 0; run < kKills; ++run) {
     SCOPED_TRACE(testing::Message() << "run " << run);
     WriteAll(file, oldText);
-    // From at once to a few whole saves later.
-    const auto delay = std::chrono::microseconds(
-        std::uniform_int_distribution<int>(0, 400)(random) * run);
-    const int status = KillDuring(StartWriter([&](int announce) {
-                                    QtChild qt;
-                                    CTEVRAView view;
-                                    CTEVRADoc doc(&view);
-                                    view.SetWholeText(newText);
-                                    const QString path = QString::fromStdString(file.string());
-                                    for (;;) {
-                                      Announce(announce);
-                                      doc.OnSaveDocument(path);
-                                    }
-                                  }),
-                                  delay);
+    // Two documents saved in turn over the same file, so that every outcome of a
+    // save that was cut short can be told apart.
+    const int status = KillAtRandom(StartWriter([&](int announce) {
+                                      QtChild qt;
+                                      CTEVRAView viewA, viewB;
+                                      CTEVRADoc docA(&viewA), docB(&viewB);
+                                      viewA.SetWholeText(textA);
+                                      viewB.SetWholeText(textB);
+                                      const QString path = QString::fromStdString(file.string());
+                                      for (;;) {
+                                        Announce(announce);
+                                        docA.OnSaveDocument(path);
+                                        Announce(announce);
+                                        docB.OnSaveDocument(path);
+                                      }
+                                    }),
+                                    random);
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
     const std::string onDisk = ReadAll(file);
-    ASSERT_TRUE(onDisk == oldText || onDisk == newText)
+    // Two saves were complete before the kill: the old text is gone for good.
+    ASSERT_TRUE(onDisk == textA || onDisk == textB)
         << onDisk.size() << " bytes, starting " << onDisk.substr(0, 24);
-    (onDisk == oldText ? kept : replaced)++;
+    ++found[onDisk.substr(0, 2)];
   }
-  std::printf("killed %d saves: %d left the old file, %d the new one\n", kKills, kept, replaced);
+  std::printf("killed %d writers: %d left A, %d left B\n", kKills, found["Pa"], found["Pb"]);
 }
 
 CommSettings Record(const std::string& port, const std::string& baud, int timeout) {
@@ -150,16 +161,15 @@ TEST(KilledWriter, SettingsStoreLeavesAReadableStoreOfOldAndNewValues) {
     SCOPED_TRACE(testing::Message() << "run " << run);
     fs::remove_all(config.storeFile().parent_path());
     before.SaveCommSettings();
-    const auto delay = std::chrono::microseconds(
-        std::uniform_int_distribution<int>(0, 300)(random) * run);
-    const int status = KillDuring(StartWriter([&](int announce) {
-                                    for (;;) {
-                                      Announce(announce);
-                                      first.SaveCommSettings();
-                                      second.SaveCommSettings();
-                                    }
-                                  }),
-                                  delay);
+    const int status = KillAtRandom(StartWriter([&](int announce) {
+                                      for (;;) {
+                                        Announce(announce);
+                                        first.SaveCommSettings();
+                                        Announce(announce);
+                                        second.SaveCommSettings();
+                                      }
+                                    }),
+                                    random);
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
 
     EXPECT_FALSE(win::store::ParseRegText(ReadAll(config.storeFile())).damaged);
@@ -167,11 +177,10 @@ TEST(KilledWriter, SettingsStoreLeavesAReadableStoreOfOldAndNewValues) {
       EXPECT_EQ(entry.path().filename().string().find(".damaged"), std::string::npos);
     CommSettings loaded;
     loaded.LoadCommSettings();
-    // Each value is written on its own, so the record may mix the three; no value may
-    // be anything else.
+    // Each value is written on its own, so the record may mix the two; the first
+    // record was overwritten whole before the kill.
     const auto oneOf = [&](auto field) {
-      return loaded.*field == before.*field || loaded.*field == first.*field ||
-             loaded.*field == second.*field;
+      return loaded.*field == first.*field || loaded.*field == second.*field;
     };
     EXPECT_TRUE(oneOf(&CommSettings::m_strPort)) << loaded.m_strPort;
     EXPECT_TRUE(oneOf(&CommSettings::m_strBaudRate)) << loaded.m_strBaudRate;
