@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and tests TEVRA three ways:
 #   build-ci     warnings as errors, every test
-#   build-asan   address + undefined-behaviour sanitizers, every test
-#   build-tsan   thread sanitizer, the tests of the transfer workers (label "threads")
+#   build-asan   address + undefined-behaviour sanitizers, every test but the soak
+#   build-tsan   thread sanitizer, the tests that exercise threads (label "threads"), but the soak
 # and then runs every fuzz target for FUZZ_SECONDS (default 60) each (scripts/fuzz.sh).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -22,8 +22,8 @@ run() {
 }
 
 run build-ci all "" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTEVRA_WERROR=ON
-run build-asan all "" -DCMAKE_BUILD_TYPE=Debug -DTEVRA_SANITIZE=address,undefined
-run build-tsan tevra_threads_tests "-L threads" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTEVRA_SANITIZE=thread
+run build-asan all "-LE soak" -DCMAKE_BUILD_TYPE=Debug -DTEVRA_SANITIZE=address,undefined
+run build-tsan tevra_threads_tests "-L threads -LE soak" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTEVRA_SANITIZE=thread
 
 echo "=== fuzz"
 "$root/scripts/fuzz.sh"

@@ -96,5 +96,7 @@ int main(int argc, char** argv) {
   std::printf("  bare Qt main window: %.1f ms\n", b / 1000.0);
   std::printf("  TEVRA main window:   %.1f ms\n", t / 1000.0);
   std::printf("  ratio: %.2f (target <= 1.50)\n", t / b);
+  // One line per figure for bench/run: name, figure, baseline, ratio, target.
+  std::printf("BENCH startup_first_paint_ms %.1f %.1f %.2f <=1.50\n", t / 1000.0, b / 1000.0, t / b);
   return 0;
 }

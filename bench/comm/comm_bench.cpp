@@ -206,12 +206,14 @@ double Best(int runs, F f) {
 }
 
 void Report(const char* what, double ours, const char* baselineName, double baseline,
-            double target) {
+            double target, const char* benchName) {
   const double mb = kBytes / 1e6;
   const double ratio = baseline / ours;
   std::printf("%-10s one-byte loop %8.2f MB/s   %-8s %8.2f MB/s   ratio %5.1f%%  (target >= %.0f%%) %s\n",
               what, mb / ours, baselineName, mb / baseline, ratio * 100, target * 100,
               ratio >= target ? "met" : "NOT MET");
+  // One line per figure for bench/run: name, figure, baseline, ratio, target.
+  std::printf("BENCH %s %.2f %.2f %.3f >=%.2f\n", benchName, mb / ours, mb / baseline, ratio, target);
 }
 
 }  // namespace
@@ -226,10 +228,10 @@ int main(int argc, char** argv) {
   std::printf("Moving %zu bytes over a pseudo-terminal, best of %d runs each.\n", kBytes, runs);
   double readFile = Best(runs, [&] { return ReceiveWithReadFile(data); });
   double cat = Best(runs, [&] { return ReceiveWithCat(data); });
-  Report("receiving", readFile, "cat", cat, 0.25);
+  Report("receiving", readFile, "cat", cat, 0.25, "comm_receive_MB/s");
   double writeFile = Best(runs, [&] { return SendWithWriteFile(data); });
   double dd = Best(runs, [&] { return SendWithDd(data, file.string()); });
-  Report("sending", writeFile, "dd bs=1", dd, 0.80);
+  Report("sending", writeFile, "dd bs=1", dd, 0.80, "comm_send_MB/s");
   std::printf("115200 baud carries 0.01 MB/s.\n");
   std::filesystem::remove(file);
   return 0;

@@ -93,6 +93,8 @@ int main(int argc, char** argv) {
   std::printf("memory: empty view %ld KiB, full document %ld KiB, difference %.1f MiB (target <= 40)\n",
               emptyKiB, fullKiB, (fullKiB - emptyKiB) / 1024.0);
   ok &= (fullKiB - emptyKiB) <= 40 * 1024;
+  // One line per figure for bench/run: name, figure, baseline, ratio, target ("-": none).
+  std::printf("BENCH view_document_memory_MiB %.1f - - <=40\n", (fullKiB - emptyKiB) / 1024.0);
 
   // Open + save against Qt's own editor, best of five each.
   const QString plain = tevra::mbcs::BytesToPane(bytes);
@@ -123,6 +125,7 @@ int main(int argc, char** argv) {
   std::printf("open+save %.1f ms, Qt setPlainText+toPlainText %.1f ms, GetWholeText %.1f ms\n", oursMs,
               baseMs, wholeMs);
   ok &= Check("open+save / Qt setPlainText+toPlainText", oursMs / baseMs, 3.0);
+  std::printf("BENCH view_open_save_ms %.1f %.1f %.2f <=3.0\n", oursMs, baseMs, oursMs / baseMs);
 
   // The download's pattern on an emptied pane.
   doc.OnNewDocument();
@@ -144,6 +147,7 @@ int main(int argc, char** argv) {
   std::printf("append 20,000 lines %.1f ms: first 2,000 %.1f ms, last 2,000 %.1f ms\n", totalMs, firstMs,
               lastMs);
   ok &= Check("append: last 2,000 / first 2,000", lastMs / firstMs, 1.5);
+  std::printf("BENCH view_append_last_2000_ms %.1f %.1f %.2f <=1.5\n", lastMs, firstMs, lastMs / firstMs);
   if (view->TextLength() != 20000 * line.size()) return 2;
 
   delete view;
