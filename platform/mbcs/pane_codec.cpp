@@ -29,8 +29,9 @@ int StandInByte(QChar ch) {
   return -1;
 }
 
+// The table is asked for only when a byte or character beyond ASCII turns up, so an
+// empty or plain-ASCII document never pays for building it (start-up opens one).
 QString BytesToPane(std::string_view bytes) {
-  const Cp936Table& table = Cp936Table::Get();
   QString text;
   text.resize(static_cast<qsizetype>(bytes.size()));
   char16_t* out = reinterpret_cast<char16_t*>(text.data());
@@ -45,10 +46,10 @@ QString BytesToPane(std::string_view bytes) {
       *out++ = StandInFor(byte).unicode();
     } else if (byte < 0x80) {
       *out++ = byte;
-    } else if (char16_t pair = i + 1 < n ? table.DecodePair(byte, static_cast<unsigned char>(bytes[i + 1])) : 0) {
+    } else if (char16_t pair = i + 1 < n ? Cp936Table::Get().DecodePair(byte, static_cast<unsigned char>(bytes[i + 1])) : 0) {
       *out++ = pair;
       ++i;
-    } else if (char16_t single = table.DecodeHighByte(byte)) {
+    } else if (char16_t single = Cp936Table::Get().DecodeHighByte(byte)) {
       *out++ = single;
     } else {
       *out++ = StandInFor(byte).unicode();
@@ -59,14 +60,14 @@ QString BytesToPane(std::string_view bytes) {
 }
 
 std::string PaneToBytes(QStringView text) {
-  const Cp936Table& table = Cp936Table::Get();
   std::string bytes;
   bytes.reserve(static_cast<std::size_t>(text.size()) * 2);
   for (QChar qc : text) {
     const char16_t ch = qc.unicode();
     if (ch == u'\n' || ch == kParagraphSeparator) {
       bytes += "\r\n";
-    } else if (const std::uint16_t code = table.Encode(ch); code != 0 || ch == 0) {
+    } else if (const std::uint16_t code = ch < 0x80 ? ch : Cp936Table::Get().Encode(ch);
+               code != 0 || ch == 0) {
       if (code > 0xFF) bytes += static_cast<char>(code >> 8);
       bytes += static_cast<char>(code & 0xFF);
     } else if (const int byte = StandInByte(qc); byte >= 0) {
@@ -79,7 +80,6 @@ std::string PaneToBytes(QStringView text) {
 }
 
 QString ReplaceUnencodable(QStringView text) {
-  const Cp936Table& table = Cp936Table::Get();
   QString fit;
   fit.reserve(text.size());
   for (qsizetype i = 0; i < text.size(); ++i) {
@@ -92,7 +92,7 @@ QString ReplaceUnencodable(QStringView text) {
       fit += u'\n';
     } else if (ch < 0x80 && ShownAsStandIn(static_cast<unsigned char>(ch))) {
       fit += StandInFor(static_cast<unsigned char>(ch));
-    } else if (ch < 0x80 || table.Encode(ch) != 0 || StandInByte(qc) >= 0) {
+    } else if (ch < 0x80 || Cp936Table::Get().Encode(ch) != 0 || StandInByte(qc) >= 0) {
       fit += qc;
     } else {
       if (qc.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) ++i;
@@ -105,6 +105,7 @@ QString ReplaceUnencodable(QStringView text) {
 std::size_t PaneCharBytes(QChar qc) {
   const char16_t ch = qc.unicode();
   if (ch == u'\n' || ch == kParagraphSeparator) return 2;
+  if (ch < 0x80) return 1;
   return Cp936Table::Get().Encode(ch) > 0xFF ? 2 : 1;
 }
 
