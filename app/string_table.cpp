@@ -54,7 +54,7 @@ constexpr std::array kStrings = {
     StringEntry{IDS_MRU_PLACEHOLDER, "最近文件"},
     StringEntry{IDS_ABOUT_CAPTION, "关于 TEVRA"},
     StringEntry{IDS_ABOUT_VERSION, "TEVRA 1.0 版"},
-    StringEntry{IDS_ABOUT_SECOND_LINE, "全站仪数据通讯 (C) 2024"},
+    StringEntry{IDS_ABOUT_SECOND_LINE, "全站仪数据通讯 (C) 2026"},
     StringEntry{IDS_ABOUT_OK, "确定"},
     StringEntry{IDS_FAILED_TO_PRINT, "无法打印到 %1。"},
     StringEntry{IDS_PRINTER_NOT_FOUND, "找不到打印机 %1。"},
