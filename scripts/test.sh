@@ -9,6 +9,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
+# fontconfig keeps caches for the life of the process; the leak checker is told so.
+export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp"
 
 run() {
   local dir=$1; shift
