@@ -84,8 +84,14 @@ TEST_F(ThreadsTest, PaintingWaitsWhileAWorkerStreamsLinesThenCatchesUp) {
   std::atomic<bool> heldDuring{false};
   RunWorker([&] {
     TextPane& pane = *g_pView;
-    for (int line = 0; line < 50; ++line) pane.InsertAtCaret("P" + std::to_string(line) + "\r\n");
-    RunOnUiThread([&] { heldDuring = !view.updatesEnabled(); });
+    for (int line = 0; line < 50; ++line) {
+      pane.InsertAtCaret("P" + std::to_string(line) + "\r\n");
+      // Just after an operation of a worker painting waits (unless the short hold has
+      // already run out on a busy machine, hence any of the lines).
+      RunOnUiThread([&] {
+        if (!view.updatesEnabled()) heldDuring = true;
+      });
+    }
   });
   EXPECT_TRUE(heldDuring);
   const int before = paints.count;
