@@ -1,6 +1,7 @@
 #include "view/tevra_view.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -17,6 +18,9 @@ namespace tevra {
 CTEVRAView* g_pView = nullptr;
 
 namespace {
+
+// How long painting waits while a worker streams pane operations in.
+constexpr std::chrono::milliseconds kPaintInterval{20};
 
 // The characters of text that fit into room bytes, cut between characters (a line
 // break is one character of two bytes, so CR LF is never cut).
@@ -58,6 +62,10 @@ CTEVRAView::CTEVRAView(QWidget* parent) : QPlainTextEdit(parent) {
   UpdateTabStops();
 
   connect(document(), &QTextDocument::contentsChange, this, &CTEVRAView::OnContentsChange);
+
+  m_paintHold.setSingleShot(true);
+  m_paintHold.setInterval(kPaintInterval);
+  connect(&m_paintHold, &QTimer::timeout, this, [this] { setUpdatesEnabled(true); });
 }
 
 CTEVRAView::~CTEVRAView() = default;

@@ -4,8 +4,10 @@
 // pane operations for the commands and the transfer workers.
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QTimer>
 
 #include <cstddef>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -70,6 +72,9 @@ class CTEVRAView : public QPlainTextEdit, public TextPane, public CommSettings {
   void changeEvent(QEvent* event) override;
 
  private:
+  // Runs a text pane operation on the user-interface thread, waiting for it.
+  void RunPaneOperation(const std::function<void()>& operation);
+  void HoldPainting();
   void OnContentsChange(int from, int removed, int added);
   void UpdateTabStops();
   // Bytes free for text that replaces the current selection.
@@ -82,6 +87,7 @@ class CTEVRAView : public QPlainTextEdit, public TextPane, public CommSettings {
   BlockBytes m_blockBytes;
   QPointer<CTEVRADoc> m_pDoc;
   bool m_bModified = false;  // without a document; user-interface thread only
+  QTimer m_paintHold;  // while active, painting waits; user-interface thread only
 };
 
 extern CTEVRAView* g_pView;

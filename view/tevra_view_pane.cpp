@@ -2,6 +2,7 @@
 // calls one waits until it is done.
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QThread>
 
 #include "platform/mbcs/pane_codec.h"
 #include "platform/ui/ui_thread.h"
@@ -10,8 +11,30 @@
 
 namespace tevra {
 
+// A download hands the pane a line at a time, many thousand lines a second; painting
+// after each of them would make painting the pace of the download. Operations that
+// come from a worker therefore hold painting back for a short moment after the first
+// of them, and the pane then shows everything that arrived meanwhile at once. The
+// operations themselves still run at once and in order.
+void CTEVRAView::RunPaneOperation(const std::function<void()>& operation) {
+  if (QThread::currentThread() == thread()) {
+    operation();
+    return;
+  }
+  RunOnUiThread([&] {
+    HoldPainting();
+    operation();
+  });
+}
+
+void CTEVRAView::HoldPainting() {
+  if (m_paintHold.isActive()) return;
+  setUpdatesEnabled(false);
+  m_paintHold.start();
+}
+
 void CTEVRAView::ClearText() {
-  RunOnUiThread([this] {
+  RunPaneOperation([this] {
     SelectAll();
     ScrollToCaret();
     textCursor().removeSelectedText();
@@ -19,7 +42,7 @@ void CTEVRAView::ClearText() {
 }
 
 void CTEVRAView::SelectAll() {
-  RunOnUiThread([this] {
+  RunPaneOperation([this] {
     QTextCursor cursor(document());
     cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
     setTextCursor(cursor);
@@ -27,7 +50,7 @@ void CTEVRAView::SelectAll() {
 }
 
 void CTEVRAView::SetCaret(std::size_t offset) {
-  RunOnUiThread([this, offset] {
+  RunPaneOperation([this, offset] {
     QTextCursor cursor(document());
     if (offset >= TextLength()) {
       cursor.movePosition(QTextCursor::End);
@@ -71,11 +94,11 @@ int CTEVRAView::PositionOfOffset(std::size_t offset) const {
 }
 
 void CTEVRAView::ScrollToCaret() {
-  RunOnUiThread([this] { ensureCursorVisible(); });
+  RunPaneOperation([this] { ensureCursorVisible(); });
 }
 
 void CTEVRAView::InsertAtCaret(std::string_view text) {
-  RunOnUiThread([this, text] {
+  RunPaneOperation([this, text] {
     QString pane = mbcs::BytesToPane(text);
     const std::size_t room = RoomForInsert();
     std::size_t used = 0;
@@ -96,18 +119,18 @@ void CTEVRAView::InsertAtCaret(std::string_view text) {
 }
 
 void CTEVRAView::SetReadOnly(bool readOnly) {
-  RunOnUiThread([this, readOnly] { setReadOnly(readOnly); });
+  RunPaneOperation([this, readOnly] { setReadOnly(readOnly); });
 }
 
 bool CTEVRAView::IsTextModified() {
   bool modified = false;
-  RunOnUiThread([this, &modified] { modified = m_pDoc ? m_pDoc->IsModified() : m_bModified; });
+  RunPaneOperation([this, &modified] { modified = m_pDoc ? m_pDoc->IsModified() : m_bModified; });
   return modified;
 }
 
 std::string CTEVRAView::GetWholeText() {
   std::string bytes;
-  RunOnUiThread([this, &bytes] { bytes = mbcs::PaneToBytes(document()->toRawText()); });
+  RunPaneOperation([this, &bytes] { bytes = mbcs::PaneToBytes(document()->toRawText()); });
   return bytes;
 }
 

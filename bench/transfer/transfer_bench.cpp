@@ -1,9 +1,11 @@
 // Download and upload of 1,000,000 bytes in 20,000 lines over a pseudo-terminal, into
-// and out of the pane of a real edit view. Prints each throughput as a multiple of
+// and out of the pane of the program's real main window, started by the view's own
+// command handlers. Prints each throughput as a multiple of
 // the 11,520 bytes per second of a 115,200 baud line, and the longest time that the
 // user-interface thread was kept from its event loop during the download.
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTimer>
 
 #include <algorithm>
@@ -18,6 +20,8 @@
 #include "transfer/instrument.h"
 #include "transfer/transfer.h"
 #include "transfer/worker_lifetime.h"
+#include "app/main_frame.h"
+#include "app/tevra_app.h"
 #include "view/tevra_view.h"
 
 namespace {
@@ -39,7 +43,9 @@ std::string Lines() {
 
 // Runs the event loop until the workers have ended; returns the longest gap between
 // two ticks of a 1 ms timer, an upper bound of any stall of the user-interface thread.
-double RunUntilWorkersEnd(QApplication& app) {
+// A loop of its own: quitting the application would try to close the main window.
+double RunUntilWorkersEnd() {
+  QEventLoop loop;
   QElapsedTimer clock;
   clock.start();
   qint64 last = 0;
@@ -49,11 +55,11 @@ double RunUntilWorkersEnd(QApplication& app) {
     const qint64 now = clock.nsecsElapsed();
     longest = std::max(longest, now - last);
     last = now;
-    if (tevra::LiveTransferCount() == 0) app.quit();
+    if (tevra::LiveTransferCount() == 0) loop.quit();
   });
   tick.start(1);
   last = clock.nsecsElapsed();
-  app.exec();
+  loop.exec();
   return static_cast<double>(longest) / 1e6;
 }
 
@@ -65,35 +71,42 @@ int main(int argc, char** argv) {
   setenv("XDG_CONFIG_HOME", config.c_str(), 1);
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QApplication app(argc, argv);
+  tevra::CTEVRAApp program;
+  if (!program.InitInstance({})) return 1;
   // Every box is answered at once; the unsaved-text question with Yes.
   tevra::SetMessageBoxPresenter([](const std::string&, unsigned type) {
     return (type & tevra::MB_TYPEMASK) == tevra::MB_YESNO ? tevra::IDYES : tevra::DefaultAnswer(type);
   });
 
   const std::string text = Lines();
-  tevra::CTEVRAView view;
-  view.resize(800, 600);
-  // TEVRA_BENCH_HIDDEN=1 leaves the window unshown, to tell painting from the rest.
-  if (!std::getenv("TEVRA_BENCH_HIDDEN")) view.show();
+  tevra::CTEVRAView& view = *program.View();
+  program.MainFrame()->resize(1024, 768);
+  // TEVRA_BENCH_HIDDEN=1 hides the window, to tell painting from the rest.
+  if (std::getenv("TEVRA_BENCH_HIDDEN")) program.MainFrame()->hide();
+  auto usePort = [&view](const std::string& path) {
+    tevra::CommSettings settings = view.CopyCommSettings();
+    settings.m_strPort = path;
+    settings.m_strBaudRate = "115200";
+    settings.m_nTimeout = 10;
+    settings.m_nDelay = 0;
+    view.StoreCommSettings(settings);
+  };
 
   // Download.
   double downloadRatio = 0;
   double stallMs = 0;
   {
     tevra::test::Instrument instrument;
-    tevra::CommSettings settings;
-    settings.m_strPort = instrument.path();
-    settings.m_strBaudRate = "115200";
-    settings.m_nTimeout = 10;
+    usePort(instrument.path());
     const auto start = Clock::now();
-    tevra::OnCommDownload(view, settings);
+    view.OnCommDownload();
     std::thread sender([&] {
       // The prompt is answered at once; the port is configured before it shows.
       while (!view.isReadOnly() && tevra::LiveTransferCount() > 0)
         std::this_thread::sleep_for(std::chrono::microseconds(200));
       instrument.Send(text + "\x1A");
     });
-    stallMs = RunUntilWorkersEnd(app);
+    stallMs = RunUntilWorkersEnd();
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     sender.join();
     if (view.GetWholeText() != text) {
@@ -107,14 +120,11 @@ int main(int argc, char** argv) {
   double uploadRatio = 0;
   {
     tevra::test::Instrument instrument;
-    tevra::CommSettings settings;
-    settings.m_strPort = instrument.path();
-    settings.m_strBaudRate = "115200";
-    settings.m_nDelay = 0;
+    usePort(instrument.path());
     const std::size_t wireBytes = text.size() + kLines + 2;  // CR CR LF per line, one CR LF more
     const auto start = Clock::now();
-    tevra::OnCommUpload(view, settings);
-    RunUntilWorkersEnd(app);
+    view.OnCommUpload();
+    RunUntilWorkersEnd();
     while (instrument.Received().size() < wireBytes) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     uploadRatio = wireBytes / seconds / kLineRate;

@@ -6,6 +6,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -20,20 +21,36 @@ namespace {
 struct UiCall {
   enum class State { kPending, kRunning, kDone, kCancelled };
   const std::function<void()>* fn = nullptr;
-  State state = State::kPending;
+  State state = State::kPending;  // under g_mutex
+
+  bool Finished() const { return state == State::kDone || state == State::kCancelled; }
 };
 
+using Clock = std::chrono::steady_clock;
+
+// A worker that streams calls (a download: a few per received line) queues its next
+// call a few microseconds after the previous one has run. The pump waits that long for
+// it instead of going back through the event loop, which would cost a posted event and
+// a wake-up of the loop per call; it returns to the loop when no call follows within
+// kFollowUpWait, and in any case after kBatchLimit, so the loop (painting, input,
+// timers) still runs often.
+constexpr auto kFollowUpWait = std::chrono::microseconds(500);
+constexpr auto kBatchLimit = std::chrono::milliseconds(8);
+
 std::mutex g_mutex;
-std::condition_variable g_changed;
+std::condition_variable g_changed;  // a call's state changed
+std::condition_variable g_queued;   // a call was queued while the pump waits for one
 std::deque<std::shared_ptr<UiCall>> g_queue;
 std::atomic<bool> g_abandoned{false};
 class UiCallPump;
-UiCallPump* g_pump = nullptr;  // under g_mutex
+UiCallPump* g_pump = nullptr;       // under g_mutex
+bool g_pumpWaiting = false;         // under g_mutex: the pump waits on g_queued
 
 void CancelPendingLocked() {
   for (auto& call : g_queue) call->state = UiCall::State::kCancelled;
   g_queue.clear();
   g_changed.notify_all();
+  g_queued.notify_all();
 }
 
 // Lives on the user-interface thread as a child of the application; created as the
@@ -54,27 +71,36 @@ class UiCallPump : public QObject {
 
   bool event(QEvent* e) override {
     if (e->type() != kWake) return QObject::event(e);
-    RunOne();
+    RunCalls();
     return true;
   }
 
  private:
-  // One call per wake event: a call that opens a nested event loop (a message box)
-  // lets the next ones run inside it.
-  static void RunOne() {
-    std::shared_ptr<UiCall> call;
-    {
-      std::lock_guard lock(g_mutex);
-      if (g_queue.empty()) return;
-      call = g_queue.front();
+  // Runs the queued calls in order, then those that follow quickly (see kFollowUpWait).
+  // A call that opens a nested event loop (a message box) lets the next ones run
+  // inside it.
+  static void RunCalls() {
+    const auto batchEnd = Clock::now() + kBatchLimit;
+    std::unique_lock lock(g_mutex);
+    if (g_queue.empty()) return;  // an earlier batch took this wake-up's call
+    for (;;) {
+      if (g_queue.empty()) {
+        if (g_abandoned || Clock::now() >= batchEnd) return;
+        g_pumpWaiting = true;
+        g_queued.wait_for(lock, kFollowUpWait, [] { return !g_queue.empty() || g_abandoned; });
+        g_pumpWaiting = false;
+        if (g_queue.empty()) return;
+      }
+      std::shared_ptr<UiCall> call = g_queue.front();
       g_queue.pop_front();
-      if (call->state != UiCall::State::kPending) return;
+      if (call->state != UiCall::State::kPending) continue;
       call->state = UiCall::State::kRunning;
+      lock.unlock();
+      (*call->fn)();
+      lock.lock();
+      call->state = UiCall::State::kDone;
+      g_changed.notify_all();
     }
-    (*call->fn)();
-    std::lock_guard lock(g_mutex);
-    call->state = UiCall::State::kDone;
-    g_changed.notify_all();
   }
 };
 
@@ -96,10 +122,12 @@ bool RunOnUiThread(const std::function<void()>& fn) {
   std::unique_lock lock(g_mutex);
   if (g_abandoned || !g_pump) return false;
   g_queue.push_back(call);
-  QCoreApplication::postEvent(g_pump, new QEvent(UiCallPump::kWake));
-  g_changed.wait(lock, [&] {
-    return call->state == UiCall::State::kDone || call->state == UiCall::State::kCancelled;
-  });
+  if (g_pumpWaiting) {
+    g_queued.notify_one();
+  } else {
+    QCoreApplication::postEvent(g_pump, new QEvent(UiCallPump::kWake));
+  }
+  g_changed.wait(lock, [&] { return call->Finished(); });
   return call->state == UiCall::State::kDone;
 }
 

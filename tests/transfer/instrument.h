@@ -71,8 +71,10 @@ class Instrument {
         if (n > 0) {
           std::lock_guard rlock(receivedMutex_);
           received_.append(buffer, static_cast<std::size_t>(n));
-          continue;
         }
+        // A full buffer may have more behind it; after a short read the line is
+        // drained, and going straight to poll saves a read that would only fail.
+        if (n == static_cast<ssize_t>(sizeof buffer)) continue;
       }
       // Nothing waiting, or no port open on the other end (the read gives EIO then).
       pollfd p{master, POLLIN, 0};
