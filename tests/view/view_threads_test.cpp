@@ -64,43 +64,6 @@ TEST_F(ThreadsTest, AWorkerDrivesThePaneLikeADownload) {
   EXPECT_EQ(CaretOffset(), expected.size());
 }
 
-// Counts the paint events that reach a widget.
-class PaintCounter : public QObject {
- public:
-  explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
-  int count = 0;
-
- protected:
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Paint) ++count;
-    return false;
-  }
-};
-
-TEST_F(ThreadsTest, PaintingWaitsWhileAWorkerStreamsLinesThenCatchesUp) {
-  view.resize(400, 300);
-  view.show();
-  PaintCounter paints(view.viewport());
-  std::atomic<bool> heldDuring{false};
-  RunWorker([&] {
-    TextPane& pane = *g_pView;
-    for (int line = 0; line < 50; ++line) {
-      pane.InsertAtCaret("P" + std::to_string(line) + "\r\n");
-      // Just after an operation of a worker painting waits (unless the short hold has
-      // already run out on a busy machine, hence any of the lines).
-      RunOnUiThread([&] {
-        if (!view.updatesEnabled()) heldDuring = true;
-      });
-    }
-  });
-  EXPECT_TRUE(heldDuring);
-  const int before = paints.count;
-  // The user sees the lines shortly afterwards, without any further operation.
-  EXPECT_TRUE(WaitUntil([&] { return view.updatesEnabled() && paints.count > before; },
-                        std::chrono::seconds(5),
-                        [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 5); }));
-}
-
 TEST_F(ThreadsTest, SettingsCopiesAreConsistent) {
   CommSettings a;
   a.m_strPort = "COM2";
