@@ -7,10 +7,17 @@
 #include <QMimeData>
 #include <QTest>
 
+#include <QEventLoop>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
 #include <string>
+#include <thread>
 
 #include "platform/mbcs/pane_codec.h"
 #include "support/temp_config.h"
+#include "support/wait_until.h"
 #include "view/tevra_doc.h"
 #include "view/tevra_view.h"
 
@@ -55,5 +62,17 @@ class ViewTest : public testing::Test {
     return mbcs::PaneToBytes(cursor.selectedText());
   }
 };
+
+// Runs the event loop until work, started on a thread of its own, has finished.
+inline void RunWorker(const std::function<void()>& work) {
+  std::atomic<bool> done{false};
+  std::thread worker([&] {
+    work();
+    done = true;
+  });
+  EXPECT_TRUE(WaitUntil([&] { return done.load(); }, std::chrono::seconds(30),
+                        [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 5); }));
+  worker.join();
+}
 
 }  // namespace tevra::test

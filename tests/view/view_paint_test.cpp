@@ -15,17 +15,6 @@
 namespace tevra::test {
 namespace {
 
-void RunWorker(const std::function<void()>& work) {
-  std::atomic<bool> done{false};
-  std::thread worker([&] {
-    work();
-    done = true;
-  });
-  EXPECT_TRUE(WaitUntil([&] { return done.load(); }, std::chrono::seconds(30),
-                        [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 5); }));
-  worker.join();
-}
-
 using PaintTest = ViewTest;
 
 // Counts the paint events that reach a widget.

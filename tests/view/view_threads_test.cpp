@@ -17,18 +17,6 @@
 namespace tevra::test {
 namespace {
 
-// Runs the event loop until work, started on a thread of its own, has finished.
-void RunWorker(const std::function<void()>& work) {
-  std::atomic<bool> done{false};
-  std::thread worker([&] {
-    work();
-    done = true;
-  });
-  EXPECT_TRUE(WaitUntil([&] { return done.load(); }, std::chrono::seconds(30),
-                        [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 5); }));
-  worker.join();
-}
-
 using ThreadsTest = ViewTest;
 
 TEST_F(ThreadsTest, AWorkerDrivesThePaneLikeADownload) {
