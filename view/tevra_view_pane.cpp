@@ -2,7 +2,6 @@
 // calls one waits until it is done.
 #include <QTextBlock>
 #include <QTextDocument>
-#include <QThread>
 
 #include "platform/mbcs/pane_codec.h"
 #include "platform/ui/ui_thread.h"
@@ -17,7 +16,7 @@ namespace tevra {
 // of them, and the pane then shows everything that arrived meanwhile at once. The
 // operations themselves still run at once and in order.
 void CTEVRAView::RunPaneOperation(const std::function<void()>& operation) {
-  if (QThread::currentThread() == thread()) {
+  if (OnUiThread()) {
     operation();
     return;
   }

@@ -3,21 +3,27 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QObject>
-#include <QThread>
+#include <QSocketNotifier>
+
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 namespace tevra {
 namespace {
 
-// The calls are handed over in a queue under a std::mutex rather than inside Qt's
-// posted functors, so the hand-over is visible to the thread sanitizer; the posted
-// event only wakes the user-interface thread.
+// The calls are handed over in a queue under a std::mutex, and the user-interface
+// thread is woken through an eventfd that its event loop watches. A worker thus never
+// enters Qt: Qt's own locks (around its posted events, for one) are invisible to the
+// thread sanitizer, which would report the hand-over as a race.
 struct UiCall {
   enum class State { kPending, kRunning, kDone, kCancelled };
   const std::function<void()>* fn = nullptr;
@@ -44,6 +50,8 @@ std::deque<std::shared_ptr<UiCall>> g_queue;
 std::atomic<bool> g_abandoned{false};
 class UiCallPump;
 UiCallPump* g_pump = nullptr;       // under g_mutex
+std::thread::id g_uiThread;         // under g_mutex: the thread the pump lives on
+int g_wakeFd = -1;                  // under g_mutex: the pump's eventfd
 bool g_pumpWaiting = false;         // under g_mutex: the pump waits on g_queued
 
 void CancelPendingLocked() {
@@ -57,15 +65,35 @@ void CancelPendingLocked() {
 // application starts, so no worker ever creates a QObject.
 class UiCallPump : public QObject {
  public:
-  static constexpr QEvent::Type kWake = QEvent::Type(QEvent::User + 936);
-
   explicit UiCallPump(QObject* app) : QObject(app) {
+    const int fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (fd < 0) return;  // no pump: workers' calls return false, as without an application
+    notifier_ = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    // The calls run from a posted event rather than from the notifier itself: the
+    // event loop does not dispatch a notifier again from inside its own handler, so a
+    // call that opens a message box would keep every later call waiting, whereas
+    // posted events are delivered inside the box's loop too.
+    connect(notifier_, &QSocketNotifier::activated, this, [this, fd] {
+      std::uint64_t count;
+      while (read(fd, &count, sizeof count) > 0) {
+      }
+      QCoreApplication::postEvent(this, new QEvent(kWake));
+    });
     std::lock_guard lock(g_mutex);
     g_pump = this;
+    g_uiThread = std::this_thread::get_id();
+    g_wakeFd = fd;
   }
+  static constexpr QEvent::Type kWake = QEvent::Type(QEvent::User + 936);
+
   ~UiCallPump() override {
     std::lock_guard lock(g_mutex);
-    if (g_pump == this) g_pump = nullptr;
+    if (g_pump != this) return;
+    g_pump = nullptr;
+    g_uiThread = {};
+    delete notifier_;  // stops watching before the descriptor goes
+    close(g_wakeFd);
+    g_wakeFd = -1;
     CancelPendingLocked();  // no event loop will run them any more
   }
 
@@ -76,10 +104,12 @@ class UiCallPump : public QObject {
   }
 
  private:
+  QSocketNotifier* notifier_ = nullptr;
+
   // Runs the queued calls in order, then those that follow quickly (see kFollowUpWait).
   // A call that opens a nested event loop (a message box) lets the next ones run
   // inside it.
-  static void RunCalls() {
+  void RunCalls() {
     const auto batchEnd = Clock::now() + kBatchLimit;
     std::unique_lock lock(g_mutex);
     if (g_queue.empty()) return;  // an earlier batch took this wake-up's call
@@ -95,7 +125,12 @@ class UiCallPump : public QObject {
       g_queue.pop_front();
       if (call->state != UiCall::State::kPending) continue;
       call->state = UiCall::State::kRunning;
+      // Calls already queued behind this one (another worker's) were woken for
+      // together; should this call open a nested event loop, they must be woken for
+      // again in there.
+      const bool more = !g_queue.empty();
       lock.unlock();
+      if (more) QCoreApplication::postEvent(this, new QEvent(kWake));
       (*call->fn)();
       lock.lock();
       call->state = UiCall::State::kDone;
@@ -111,24 +146,30 @@ Q_COREAPP_STARTUP_FUNCTION(CreatePump)
 
 bool RunOnUiThread(const std::function<void()>& fn) {
   if (g_abandoned) return false;
-  QCoreApplication* app = QCoreApplication::instance();
-  if (!app) return false;
-  if (QThread::currentThread() == app->thread()) {
-    fn();
-    return true;
-  }
   auto call = std::make_shared<UiCall>();
   call->fn = &fn;
   std::unique_lock lock(g_mutex);
   if (g_abandoned || !g_pump) return false;
+  if (std::this_thread::get_id() == g_uiThread) {
+    lock.unlock();
+    fn();
+    return true;
+  }
   g_queue.push_back(call);
   if (g_pumpWaiting) {
     g_queued.notify_one();
   } else {
-    QCoreApplication::postEvent(g_pump, new QEvent(UiCallPump::kWake));
+    const std::uint64_t one = 1;
+    // Cannot fail short of the counter's 2^64 limit; the pump drains it each time.
+    [[maybe_unused]] ssize_t n = write(g_wakeFd, &one, sizeof one);
   }
   g_changed.wait(lock, [&] { return call->Finished(); });
   return call->state == UiCall::State::kDone;
+}
+
+bool OnUiThread() {
+  std::lock_guard lock(g_mutex);
+  return g_pump && std::this_thread::get_id() == g_uiThread;
 }
 
 void AbandonUiCalls() {

@@ -11,6 +11,10 @@ namespace tevra {
 // safely refer to the caller's stack.
 bool RunOnUiThread(const std::function<void()>& fn);
 
+// Whether the caller is on the user-interface thread. Asks nothing of Qt, so a worker
+// thread never becomes known to Qt by asking.
+bool OnUiThread();
+
 // Program exit: pending and later calls return false at once, without running.
 void AbandonUiCalls();
 
