@@ -1,7 +1,6 @@
 #include "platform/ui/ui_thread.h"
 
 #include <QCoreApplication>
-#include <QEvent>
 #include <QObject>
 #include <QSocketNotifier>
 
@@ -54,6 +53,12 @@ std::thread::id g_uiThread;         // under g_mutex: the thread the pump lives 
 int g_wakeFd = -1;                  // under g_mutex: the pump's eventfd
 bool g_pumpWaiting = false;         // under g_mutex: the pump waits on g_queued
 
+void WakeLocked() {
+  const std::uint64_t one = 1;
+  // Cannot fail short of the counter's 2^64 limit; the pump drains it each time.
+  [[maybe_unused]] ssize_t n = write(g_wakeFd, &one, sizeof one);
+}
+
 void CancelPendingLocked() {
   for (auto& call : g_queue) call->state = UiCall::State::kCancelled;
   g_queue.clear();
@@ -69,23 +74,17 @@ class UiCallPump : public QObject {
     const int fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (fd < 0) return;  // no pump: workers' calls return false, as without an application
     notifier_ = new QSocketNotifier(fd, QSocketNotifier::Read, this);
-    // The calls run from a posted event rather than from the notifier itself: the
-    // event loop does not dispatch a notifier again from inside its own handler, so a
-    // call that opens a message box would keep every later call waiting, whereas
-    // posted events are delivered inside the box's loop too.
     connect(notifier_, &QSocketNotifier::activated, this, [this, fd] {
       std::uint64_t count;
       while (read(fd, &count, sizeof count) > 0) {
       }
-      QCoreApplication::postEvent(this, new QEvent(kWake));
+      RunCalls();
     });
     std::lock_guard lock(g_mutex);
     g_pump = this;
     g_uiThread = std::this_thread::get_id();
     g_wakeFd = fd;
   }
-  static constexpr QEvent::Type kWake = QEvent::Type(QEvent::User + 936);
-
   ~UiCallPump() override {
     std::lock_guard lock(g_mutex);
     if (g_pump != this) return;
@@ -95,12 +94,6 @@ class UiCallPump : public QObject {
     close(g_wakeFd);
     g_wakeFd = -1;
     CancelPendingLocked();  // no event loop will run them any more
-  }
-
-  bool event(QEvent* e) override {
-    if (e->type() != kWake) return QObject::event(e);
-    RunCalls();
-    return true;
   }
 
  private:
@@ -128,9 +121,8 @@ class UiCallPump : public QObject {
       // Calls already queued behind this one (another worker's) were woken for
       // together; should this call open a nested event loop, they must be woken for
       // again in there.
-      const bool more = !g_queue.empty();
+      if (!g_queue.empty()) WakeLocked();
       lock.unlock();
-      if (more) QCoreApplication::postEvent(this, new QEvent(kWake));
       (*call->fn)();
       lock.lock();
       call->state = UiCall::State::kDone;
@@ -159,9 +151,7 @@ bool RunOnUiThread(const std::function<void()>& fn) {
   if (g_pumpWaiting) {
     g_queued.notify_one();
   } else {
-    const std::uint64_t one = 1;
-    // Cannot fail short of the counter's 2^64 limit; the pump drains it each time.
-    [[maybe_unused]] ssize_t n = write(g_wakeFd, &one, sizeof one);
+    WakeLocked();
   }
   g_changed.wait(lock, [&] { return call->Finished(); });
   return call->state == UiCall::State::kDone;
