@@ -54,7 +54,10 @@ int ReplaceFileAtomically(const std::string& path, std::string_view bytes) {
   const std::filesystem::path target = ResolveLinks(path);
   std::filesystem::path folder = target.parent_path();
   if (folder.empty()) folder = ".";
-  std::string temp = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+  std::string leaf = ".";
+  leaf += target.filename().string();
+  leaf += ".XXXXXX";
+  std::string temp = (folder / leaf).string();
   const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) return errno;
 
