@@ -35,7 +35,7 @@ using Clock = std::chrono::steady_clock;
 
 // A worker that streams calls (a download: a few per received line) queues its next
 // call a few microseconds after the previous one has run. The pump waits that long for
-// it instead of going back through the event loop, which would cost a posted event and
+// it instead of going back through the event loop, which would cost an eventfd write and
 // a wake-up of the loop per call; it returns to the loop when no call follows within
 // kFollowUpWait, and in any case after kBatchLimit, so the loop (painting, input,
 // timers) still runs often.
