@@ -155,25 +155,9 @@ void CCommSettingsDlg::reject() { OnCancel(); }
 
 void RunCommSettingsDialog(CommSettings& record, QWidget* owner) {
   CCommSettingsDlg dlg(owner);
-  dlg.m_strPort = record.m_strPort;
-  dlg.m_strBaudRate = record.m_strBaudRate;
-  dlg.m_strByteSize = record.m_strByteSize;
-  dlg.m_strParity = record.m_strParity;
-  dlg.m_strStopBits = record.m_strStopBits;
-  dlg.m_strFlowControl = record.m_strFlowControl;
-  dlg.m_nTimeout = record.m_nTimeout;
-  dlg.m_nDelay = record.m_nDelay;
-
+  static_cast<CommSettings&>(dlg) = record;
   dlg.DoModal();  // closed by OK or Cancel alike: the fields say what to keep
-
-  record.m_strPort = dlg.m_strPort;
-  record.m_strBaudRate = dlg.m_strBaudRate;
-  record.m_strByteSize = dlg.m_strByteSize;
-  record.m_strParity = dlg.m_strParity;
-  record.m_strStopBits = dlg.m_strStopBits;
-  record.m_strFlowControl = dlg.m_strFlowControl;
-  record.m_nTimeout = dlg.m_nTimeout;
-  record.m_nDelay = dlg.m_nDelay;
+  record = static_cast<const CommSettings&>(dlg);
   record.SaveCommSettings();
 }
 

@@ -2,23 +2,22 @@
 // The communication settings dialog: six drop-down lists and two integer fields bound to
 // its own copy of the settings by dialog data exchange. It adds nothing beyond that
 // exchange: OK exchanges and closes, Cancel (also Esc and the close box) just closes.
-#include <cstdint>
 #include <map>
-#include <string>
 #include <vector>
 
 #include <QDialog>
 
 #include "platform/ui/dialog_data_exchange.h"
+#include "settings/comm_settings.h"
 
 class QComboBox;
 class QLineEdit;
 
 namespace tevra {
 
-struct CommSettings;
-
-class CCommSettingsDlg : public QDialog {
+// The eight fields are the dialog's copy of the settings; their texts are bytes in code
+// page 936, as the settings hold them.
+class CCommSettingsDlg : public QDialog, public CommSettings {
   Q_OBJECT
 
  public:
@@ -26,16 +25,6 @@ class CCommSettingsDlg : public QDialog {
   // dialog runs.
   explicit CCommSettingsDlg(QWidget* owner = nullptr);
   ~CCommSettingsDlg() override;
-
-  // Texts are bytes in code page 936, as the settings hold them.
-  std::string m_strPort;
-  std::string m_strBaudRate;
-  std::string m_strByteSize;
-  std::string m_strParity;
-  std::string m_strStopBits;
-  std::string m_strFlowControl;
-  std::int32_t m_nTimeout = 0;
-  std::int32_t m_nDelay = 0;
 
   // Opens the dialog and waits until it closes: IDOK or IDCANCEL.
   int DoModal();
