@@ -149,7 +149,7 @@ TEST_P(UploadHangUp, EndsAsUsualAndTheNextUploadWorks) {
     rig.instrument.HangUp();
     rig.Release();
   } else {
-    ASSERT_TRUE(WaitUntil([&] { return rig.instrument.Received().size() >= c.after; }));
+    ASSERT_TRUE(rig.instrument.WaitForBytes(c.after));
     rig.instrument.HangUp();
   }
   ASSERT_TRUE(rig.WaitForWorkersToEnd());
@@ -167,7 +167,7 @@ TEST_P(UploadHangUp, EndsAsUsualAndTheNextUploadWorks) {
   rig.pane.UserSetsText("A\r\nB", false);
   OnCommUpload(rig.pane, rig.settings);
   ASSERT_TRUE(rig.WaitForWorkersToEnd());
-  ASSERT_TRUE(WaitUntil([&] { return replugged.Received().size() >= 7; }));
+  ASSERT_TRUE(replugged.WaitForBytes(7));
   EXPECT_EQ(replugged.Received(), "A\r\r\nB\r\n");
   EXPECT_EQ(CountEvents(rig, "box "s + texts::kCommFinished), 2u);
 }
@@ -186,7 +186,7 @@ TEST(UploadFlowControl, XoffHeldForSecondsThenXonLosesAndRepeatsNothing) {
   rig.pane.UserSetsText(text, false);
 
   OnCommUpload(rig.pane, rig.settings);
-  ASSERT_TRUE(WaitUntil([&] { return rig.instrument.Received().size() >= 10'000; }));
+  ASSERT_TRUE(rig.instrument.WaitForBytes(10'000));
   rig.instrument.Send("\x13");
   // What was already under way when the XOFF came still arrives; then nothing moves.
   const auto settled = [&] {
@@ -203,7 +203,7 @@ TEST(UploadFlowControl, XoffHeldForSecondsThenXonLosesAndRepeatsNothing) {
 
   rig.instrument.Send("\x11");
   ASSERT_TRUE(rig.WaitForWorkersToEnd());
-  ASSERT_TRUE(WaitUntil([&] { return rig.instrument.Received().size() >= wire.size(); }));
+  ASSERT_TRUE(rig.instrument.WaitForBytes(wire.size()));
   EXPECT_EQ(rig.instrument.Received(), wire);
   EXPECT_TRUE(rig.log.Contains("box "s + texts::kCommFinished));
 }

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "support/pty_pair.h"
+#include "support/wait_until.h"
 
 namespace tevra::test {
 
@@ -56,6 +57,11 @@ class Instrument {
   std::string Received() const {
     std::lock_guard lock(receivedMutex_);
     return received_;
+  }
+
+  // Whether at least count bytes arrived before the wait's deadline.
+  bool WaitForBytes(std::size_t count) const {
+    return WaitUntil([&] { return Received().size() >= count; });
   }
 
  private:

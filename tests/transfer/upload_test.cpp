@@ -58,7 +58,7 @@ TEST_P(UploadWire, BytesOnTheLine) {
 
   OnCommUpload(rig.pane, rig.settings);
   ASSERT_TRUE(rig.WaitForWorkersToEnd());
-  ASSERT_TRUE(WaitUntil([&] { return rig.instrument.Received().size() >= c.wire.size(); }));
+  ASSERT_TRUE(rig.instrument.WaitForBytes(c.wire.size()));
 
   EXPECT_EQ(rig.instrument.Received(), c.wire);
   const std::vector<std::string> expected = {
@@ -131,7 +131,7 @@ TEST(Upload, SendsTheSnapshotNotTheEditedText) {
   rig.pane.UserSetsText("edited", true);
   rig.Release();
   ASSERT_TRUE(rig.WaitForWorkersToEnd());
-  ASSERT_TRUE(WaitUntil([&] { return rig.instrument.Received().size() >= 9; }));
+  ASSERT_TRUE(rig.instrument.WaitForBytes(9));
   EXPECT_EQ(rig.instrument.Received(), "P1\r\r\nP2\r\n");
 }
 
@@ -150,7 +150,7 @@ TEST(Upload, SecondUploadWhileOneRunsFailsAndLeavesTheFirstAlone) {
 
   rig.Release();
   ASSERT_TRUE(rig.WaitForWorkersToEnd());
-  ASSERT_TRUE(WaitUntil([&] { return rig.instrument.Received().size() >= 7; }));
+  ASSERT_TRUE(rig.instrument.WaitForBytes(7));
   EXPECT_EQ(rig.instrument.Received(), "FIRST\r\n");
 }
 
@@ -163,7 +163,7 @@ TEST(Upload, LineDelayPausesBetweenLines) {
   OnCommUpload(rig.pane, rig.settings);
   ASSERT_TRUE(rig.WaitForWorkersToEnd());
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
-  ASSERT_TRUE(WaitUntil([&] { return rig.instrument.Received().size() >= 11; }));
+  ASSERT_TRUE(rig.instrument.WaitForBytes(11));
   EXPECT_EQ(rig.instrument.Received(), "A\r\r\nB\r\r\nC\r\n");
 }
 
