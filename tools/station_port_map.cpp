@@ -1,13 +1,12 @@
 #include "tools/station_port_map.h"
 
+#include "platform/comm/port_names.h"
 #include "platform/registry/registry.h"
 
 namespace station {
 namespace {
 
 using namespace tevra::win;
-
-constexpr const char* kPortsKey = "Software\\TEVRA\\Ports";
 
 std::optional<std::string> ReadString(HKEY key, const std::string& name) {
   DWORD type = REG_NONE;
@@ -33,7 +32,7 @@ LONG WriteString(HKEY key, const std::string& name, const std::string& text) {
 
 PortMapEntry::PortMapEntry(unsigned n, const std::string& path) : name_("COM" + std::to_string(n)) {
   HKEY key = nullptr;
-  if (RegCreateKeyExA(HKEY_CURRENT_USER, kPortsKey, 0, nullptr, REG_OPTION_NON_VOLATILE,
+  if (RegCreateKeyExA(HKEY_CURRENT_USER, kPortMapKey, 0, nullptr, REG_OPTION_NON_VOLATILE,
                       KEY_ALL_ACCESS, nullptr, &key, nullptr) != ERROR_SUCCESS)
     return;
   previous_ = ReadString(key, name_);
@@ -44,7 +43,7 @@ PortMapEntry::PortMapEntry(unsigned n, const std::string& path) : name_("COM" + 
 PortMapEntry::~PortMapEntry() {
   if (!entered_) return;
   HKEY key = nullptr;
-  if (RegOpenKeyExA(HKEY_CURRENT_USER, kPortsKey, 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) return;
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, kPortMapKey, 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) return;
   DWORD values = 0;
   DWORD subKeys = 0;
   if (previous_) {
@@ -54,7 +53,7 @@ PortMapEntry::~PortMapEntry() {
              subKeys == 0) {
     // Ours was the only entry: the map goes as it came.
     RegCloseKey(key);
-    RegDeleteTreeA(HKEY_CURRENT_USER, kPortsKey);
+    RegDeleteTreeA(HKEY_CURRENT_USER, kPortMapKey);
   } else {
     // The store has no call that removes one value; an empty text is no entry.
     WriteString(key, name_, "");

@@ -11,6 +11,7 @@
 
 #include "comm/master_io.h"
 #include "platform/comm/comm_seams.h"
+#include "support/port_map.h"
 #include "support/pty_pair.h"
 #include "support/recorded_boxes.h"
 #include "support/temp_config.h"
@@ -142,15 +143,7 @@ TEST(OpenCommPort, BadInputGetsItsMessageAndLeavesNothingOpen) {
   test::PtyPair pty;
   const auto dir = config.dir();
   std::ofstream(dir / "file") << "text";
-  {  // COM8 stands for a device that is not there
-    HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\TEVRA\\Ports", 0, nullptr, 0,
-                              KEY_WRITE, nullptr, &key, nullptr),
-              ERROR_SUCCESS);
-    const char missing[] = "/dev/tevra-no-such-port";
-    RegSetValueExA(key, "COM8", 0, REG_SZ, reinterpret_cast<const BYTE*>(missing), sizeof missing);
-    RegCloseKey(key);
-  }
+  test::MapPort("COM8", "/dev/tevra-no-such-port");  // a device that is not there
 
   struct Case {
     const char* what;

@@ -10,6 +10,7 @@
 
 #include "faults/process_figures.h"
 #include "platform/registry/registry.h"
+#include "support/port_map.h"
 #include "support/temp_config.h"
 #include "transfer/transfer.h"
 #include "transfer/transfer_rig.h"
@@ -20,18 +21,6 @@ namespace {
 
 using namespace std::string_literals;
 using namespace std::chrono_literals;
-
-// Names a device COM6 in the per-user port map, as a user does for a USB adapter that
-// comes back under a new device name after being plugged in again.
-void MapCom6(const std::string& path) {
-  win::HKEY key = nullptr;
-  ASSERT_EQ(win::RegCreateKeyExA(win::HKEY_CURRENT_USER, "Software\\TEVRA\\Ports", 0, nullptr, 0,
-                                 win::KEY_WRITE, nullptr, &key, nullptr),
-            win::ERROR_SUCCESS);
-  win::RegSetValueExA(key, "COM6", 0, win::REG_SZ, reinterpret_cast<const win::BYTE*>(path.c_str()),
-                      static_cast<win::DWORD>(path.size() + 1));
-  win::RegCloseKey(key);
-}
 
 std::size_t CountEvents(const TransferRig& rig, const std::string& event) {
   const auto events = rig.log.Events();
@@ -80,7 +69,7 @@ TEST_P(DownloadHangUp, FailsKeepsCompletedLinesAndTheNextDownloadWorks) {
   const DownloadHangUpCase& c = GetParam();
   TempConfig config;
   TransferRig rig;
-  MapCom6(rig.instrument.path());
+  MapPort("COM6", rig.instrument.path());
   rig.settings.m_strPort = "COM6";
   const std::size_t descriptorsBefore = OpenDescriptors();
   const bool duringPrompt = c.sent.empty();
@@ -109,7 +98,7 @@ TEST_P(DownloadHangUp, FailsKeepsCompletedLinesAndTheNextDownloadWorks) {
 
   // Plugged in again under a new device, same port name: the next download works.
   Instrument replugged;
-  MapCom6(replugged.path());
+  MapPort("COM6", replugged.path());
   OnCommDownload(rig.pane, rig.settings);
   ASSERT_TRUE(WaitUntil([&] { return CountEvents(rig, "box "s + texts::kDownloadPrompt) == 2; }));
   replugged.Send("Q1\r\nQ2\r\n\x1A");
@@ -135,7 +124,7 @@ TEST_P(UploadHangUp, EndsAsUsualAndTheNextUploadWorks) {
   const UploadHangUpCase& c = GetParam();
   TempConfig config;
   TransferRig rig;
-  MapCom6(rig.instrument.path());
+  MapPort("COM6", rig.instrument.path());
   rig.settings.m_strPort = "COM6";
   rig.settings.m_nDelay = 0;
   const std::string text = Points(8000);
@@ -163,7 +152,7 @@ TEST_P(UploadHangUp, EndsAsUsualAndTheNextUploadWorks) {
   EXPECT_EQ(rig.pane.Text(), text);
 
   Instrument replugged;
-  MapCom6(replugged.path());
+  MapPort("COM6", replugged.path());
   rig.pane.UserSetsText("A\r\nB", false);
   OnCommUpload(rig.pane, rig.settings);
   ASSERT_TRUE(rig.WaitForWorkersToEnd());

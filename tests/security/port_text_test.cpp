@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/registry/registry.h"
+#include "support/port_map.h"
 #include "support/recorded_boxes.h"
 #include "support/temp_config.h"
 #include "transfer/transfer.h"
@@ -41,16 +42,6 @@ std::string ReadAll(const fs::path& path) {
   if (boxes.Texts() != std::vector<std::string>{kNoPort})
     return ::testing::AssertionFailure() << boxes.Texts().size() << " boxes";
   return ::testing::AssertionSuccess();
-}
-
-void MapPort(const char* name, const std::string& path) {
-  win::HKEY key = nullptr;
-  ASSERT_EQ(win::RegCreateKeyExA(win::HKEY_CURRENT_USER, "Software\\TEVRA\\Ports", 0, nullptr, 0,
-                                 win::KEY_WRITE, nullptr, &key, nullptr),
-            win::ERROR_SUCCESS);
-  win::RegSetValueExA(key, name, 0, win::REG_SZ, reinterpret_cast<const win::BYTE*>(path.c_str()),
-                      static_cast<win::DWORD>(path.size() + 1));
-  win::RegCloseKey(key);
 }
 
 TEST(PortText, ShellWordsAreNeverRun) {

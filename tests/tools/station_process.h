@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/comm/port_names.h"
 #include "platform/registry/registry.h"
 
 extern char** environ;
@@ -81,7 +82,7 @@ class StationProcess {
 // What the port map holds for COMn, or "<none>".
 inline std::string PortMapValue(unsigned n) {
   win::HKEY key = nullptr;
-  if (win::RegOpenKeyExA(win::HKEY_CURRENT_USER, "Software\\TEVRA\\Ports", 0, win::KEY_READ,
+  if (win::RegOpenKeyExA(win::HKEY_CURRENT_USER, win::kPortMapKey, 0, win::KEY_READ,
                          &key) != win::ERROR_SUCCESS)
     return "<none>";
   char data[512] = {};
