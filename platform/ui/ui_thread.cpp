@@ -74,7 +74,7 @@ class UiCallPump : public QObject {
     const int fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (fd < 0) return;  // no pump: workers' calls return false, as without an application
     notifier_ = new QSocketNotifier(fd, QSocketNotifier::Read, this);
-    connect(notifier_, &QSocketNotifier::activated, this, [this, fd] {
+    connect(notifier_, &QSocketNotifier::activated, this, [fd] {
       std::uint64_t count;
       while (read(fd, &count, sizeof count) > 0) {
       }
@@ -102,7 +102,7 @@ class UiCallPump : public QObject {
   // Runs the queued calls in order, then those that follow quickly (see kFollowUpWait).
   // A call that opens a nested event loop (a message box) lets the next ones run
   // inside it.
-  void RunCalls() {
+  static void RunCalls() {
     const auto batchEnd = Clock::now() + kBatchLimit;
     std::unique_lock lock(g_mutex);
     if (g_queue.empty()) return;  // an earlier batch took this wake-up's call
@@ -138,8 +138,6 @@ Q_COREAPP_STARTUP_FUNCTION(CreatePump)
 
 bool RunOnUiThread(const std::function<void()>& fn) {
   if (g_abandoned) return false;
-  auto call = std::make_shared<UiCall>();
-  call->fn = &fn;
   std::unique_lock lock(g_mutex);
   if (g_abandoned || !g_pump) return false;
   if (std::this_thread::get_id() == g_uiThread) {
@@ -147,6 +145,8 @@ bool RunOnUiThread(const std::function<void()>& fn) {
     fn();
     return true;
   }
+  auto call = std::make_shared<UiCall>();
+  call->fn = &fn;
   g_queue.push_back(call);
   if (g_pumpWaiting) {
     g_queued.notify_one();
