@@ -35,6 +35,7 @@ TEST_F(PaintTest, PaintingWaitsWhileAWorkerStreamsLinesThenCatchesUp) {
   view.show();
   PaintCounter paints(view.viewport());
   std::atomic<bool> heldDuring{false};
+  int before = 0;  // paints up to the last line; read on the user-interface thread only
   RunWorker([&] {
     TextPane& pane = *g_pView;
     for (int line = 0; line < 50; ++line) {
@@ -43,12 +44,14 @@ TEST_F(PaintTest, PaintingWaitsWhileAWorkerStreamsLinesThenCatchesUp) {
       // already run out on a busy machine, hence any of the lines).
       RunOnUiThread([&] {
         if (!view.updatesEnabled()) heldDuring = true;
+        before = paints.count;
       });
     }
   });
   EXPECT_TRUE(heldDuring);
-  const int before = paints.count;
-  // The user sees the lines shortly afterwards, without any further operation.
+  // The user sees the last line shortly afterwards, without any further operation. (The
+  // count is taken at the last line, not here: the catch-up paint may already have come
+  // while the worker ended.)
   EXPECT_TRUE(WaitUntil([&] { return view.updatesEnabled() && paints.count > before; },
                         std::chrono::seconds(5),
                         [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 5); }));
