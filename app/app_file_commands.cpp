@@ -1,5 +1,6 @@
 // The framework's file commands of the application: New, Open, Save, Save As, the
 // recent files and the question about unsaved text.
+#include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
 
@@ -8,6 +9,7 @@
 #include "app/string_table.h"
 #include "app/tevra_app.h"
 #include "platform/ui/message_box.h"
+#include "view/read_only_file.h"
 #include "view/tevra_doc.h"
 
 namespace tevra {
@@ -27,12 +29,15 @@ bool CTEVRAApp::SaveModified() {
 
 bool CTEVRAApp::DoSave(const QString& path) {
   QString target = path;
-  if (target.isEmpty()) {
+  // Save of a file that the user made read-only asks for another name, as desktop
+  // editors do, and leaves the file as it is.
+  const bool saveAs = target.isEmpty() || IsReadOnlyFile(QFile::encodeName(target).toStdString());
+  if (saveAs) {
     target = m_pDocument->GetPathName().isEmpty() ? m_pDocument->GetTitle() : m_pDocument->GetPathName();
     if (!PromptFileName(target, false)) return false;
   }
   if (!m_pDocument->OnSaveDocument(target)) return false;
-  if (path.isEmpty()) {
+  if (saveAs) {
     m_recentFiles.Add(target);
     m_pMainFrame->UpdateRecentFileMenu(m_recentFiles);
   }

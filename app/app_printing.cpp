@@ -2,6 +2,7 @@
 // the preview. The view lays out the pages.
 #include <cstdlib>
 
+#include <QDir>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
@@ -22,11 +23,38 @@ namespace {
 
 // TEVRA_PRINT_FILE names a PDF file that stands in for the default printer, for
 // machines without a printer and for checking the printed pages.
-void ApplyPrintFile(QPrinter& printer) {
+bool ApplyPrintFile(QPrinter& printer) {
   const char* file = std::getenv("TEVRA_PRINT_FILE");
-  if (!file || !*file) return;
+  if (!file || !*file) return false;
   printer.setOutputFormat(QPrinter::PdfFormat);
   printer.setOutputFileName(QString::fromLocal8Bit(file));
+  return true;
+}
+
+// Qt's stand-in when the machine has no printer: PDF output to no file at all.
+bool IsNoPrinter(const QPrinter& printer) {
+  return printer.outputFormat() == QPrinter::PdfFormat && printer.outputFileName().isEmpty();
+}
+
+// "找不到打印机 %1。" for a printer that does not exist; without a name (no printer is
+// installed at all) the text stands without it.
+void ReportNoPrinter(const QString& name) {
+  const QString text = name.isEmpty() ? LoadString(IDS_PRINTER_NOT_FOUND).remove(QStringLiteral(" %1"))
+                                       : FormatString1(IDS_PRINTER_NOT_FOUND, name);
+  AfxMessageBox(text.toStdString());
+}
+
+// A print that could not start or failed, named by where it went: the file of PDF
+// output, else the printer.
+void ReportPrintFailure(const QPrinter& printer) {
+  if (IsNoPrinter(printer)) {
+    ReportNoPrinter({});
+    return;
+  }
+  const QString target = printer.outputFormat() == QPrinter::PdfFormat
+                             ? QDir::toNativeSeparators(printer.outputFileName())
+                             : printer.printerName();
+  AfxMessageBox(FormatString1(IDS_FAILED_TO_PRINT, target).toStdString());
 }
 
 }  // namespace
@@ -41,28 +69,30 @@ QPrinter* CTEVRAApp::Printer() {
 }
 
 void CTEVRAApp::OnFilePrint() {
-  QPrintDialog dialog(Printer(), m_pMainFrame.get());
+  QPrinter* printer = Printer();
+  QPrintDialog dialog(printer, m_pMainFrame.get());
   if (dialog.exec() != QDialog::Accepted) return;
-  m_pView->PrintText(Printer());
+  if (!m_pView->PrintText(printer)) ReportPrintFailure(*printer);
+  // A page range belongs to one print; the next dialog and the preview start with all.
+  printer->setPrintRange(QPrinter::AllPages);
+  printer->setPageRanges({});
 }
 
 bool CTEVRAApp::OnFilePrintDirect(const QString& printerName) {
   QPrinter printer(QPrinter::HighResolution);
-  ApplyPrintFile(printer);
-  if (printer.outputFormat() != QPrinter::PdfFormat) {
+  if (!ApplyPrintFile(printer)) {
     if (!printerName.isEmpty()) {
       if (QPrinterInfo::printerInfo(printerName).isNull()) {
-        AfxMessageBox(FormatString1(IDS_PRINTER_NOT_FOUND, printerName).toStdString());
+        ReportNoPrinter(printerName);
         return false;
       }
       printer.setPrinterName(printerName);
     }
   }
-  if (!printer.isValid()) {
-    AfxMessageBox(FormatString1(IDS_FAILED_TO_PRINT, printer.printerName()).toStdString());
+  if (!printer.isValid() || IsNoPrinter(printer) || !m_pView->PrintText(&printer)) {
+    ReportPrintFailure(printer);
     return false;
   }
-  m_pView->PrintText(&printer);
   return true;
 }
 

@@ -1,4 +1,4 @@
-// Document bytes shown in the pane and written back: every string without a zero byte
+// Document bytes shown in the pane and written back: every string, zero bytes included,
 // comes back unchanged, and the pane's byte count per character adds up to its length.
 #include <cstddef>
 #include <cstdint>
@@ -12,9 +12,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace tevra::mbcs;
-  std::string bytes(reinterpret_cast<const char*>(data), size);
-  // A document holding a zero byte is refused before it reaches the pane.
-  if (bytes.find('\0') != std::string::npos) return 0;
+  const std::string bytes(reinterpret_cast<const char*>(data), size);
 
   const QString pane = BytesToPane(bytes);
   FUZZ_CHECK(PaneToBytes(pane) == bytes);

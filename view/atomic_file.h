@@ -1,19 +1,28 @@
 #pragma once
-// Whole files read and replaced safely.
+// Whole files read and replaced safely. Only regular files are documents: a FIFO, a
+// terminal or other device, a socket or a folder is refused before anything is read or
+// written, and without blocking.
 #include <string>
 #include <string_view>
 
 namespace tevra {
 
+// Returned for a path that names something other than a regular file. errno values are
+// positive, so it is never mistaken for one.
+constexpr int kNotRegularFile = -1;
+
 // Replaces the file at path with bytes so that a failure at any point leaves the old
 // file whole: a temporary file in the same folder, written and flushed to disk, then
 // renamed over the old one. The old file's permissions (and owner where allowed) are
 // kept; a new file gets the usual permissions under the umask. A symbolic link stays a
-// link: the file it points to is replaced. Returns errno of the failing step, or 0.
+// link: the file it points to is replaced. An existing file in a folder where no
+// temporary file can be made is written in place instead (see the source). Returns
+// errno of the failing step, kNotRegularFile, or 0.
 int ReplaceFileAtomically(const std::string& path, std::string_view bytes);
 
 // Reads at most limit + 1 bytes of the file, so that a caller can tell "too big"
-// without reading all of a huge file. Returns errno of the failing step, or 0.
+// without reading all of a huge file. Returns errno of the failing step,
+// kNotRegularFile, or 0.
 int ReadFileUpTo(const std::string& path, std::size_t limit, std::string& bytes);
 
 }  // namespace tevra

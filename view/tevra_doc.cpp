@@ -8,6 +8,7 @@
 
 #include "platform/ui/message_box.h"
 #include "view/atomic_file.h"
+#include "view/read_only_file.h"
 #include "view/tevra_view.h"
 
 namespace tevra {
@@ -56,7 +57,8 @@ bool CTEVRADoc::OnNewDocument() {
 bool CTEVRADoc::OnOpenDocument(const QString& path) {
   std::string bytes;
   if (const int error = ReadFileUpTo(QFile::encodeName(path).toStdString(), kTextLimit, bytes)) {
-    AfxMessageBox(FileErrorText(error, path), MB_OK | MB_ICONEXCLAMATION);
+    AfxMessageBox(error == kNotRegularFile ? std::string("打开文档失败。") : FileErrorText(error, path),
+                  MB_OK | MB_ICONEXCLAMATION);
     return false;
   }
   // From here a failed load gives up the previous text, as the user asked for another.
@@ -65,11 +67,8 @@ bool CTEVRADoc::OnOpenDocument(const QString& path) {
     OnNewDocument();
     return false;
   }
-  if (bytes.find('\0') != std::string::npos) {
-    AfxMessageBox("打开文档失败。", MB_OK | MB_ICONEXCLAMATION);
-    OnNewDocument();
-    return false;
-  }
+  // Zero bytes load like any other: the pane shows each as its stand-in and gives it
+  // back as 0x00, so a download that held one can be opened and uploaded again.
   if (m_pView) m_pView->SetWholeText(bytes);
   SetPathName(path);
   SetModifiedFlag(false);
@@ -78,7 +77,14 @@ bool CTEVRADoc::OnOpenDocument(const QString& path) {
 
 bool CTEVRADoc::OnSaveDocument(const QString& path) {
   const std::string bytes = m_pView ? m_pView->GetWholeText() : std::string();
-  if (const int error = ReplaceFileAtomically(QFile::encodeName(path).toStdString(), bytes)) {
+  const std::string file = QFile::encodeName(path).toStdString();
+  // A read-only file stays as it is, whoever saves: the system would let root replace it.
+  const int error = IsReadOnlyFile(file) ? EACCES : ReplaceFileAtomically(file, bytes);
+  if (error == kNotRegularFile) {
+    AfxMessageBox("保存文档失败。", MB_OK | MB_ICONEXCLAMATION);
+    return false;
+  }
+  if (error) {
     AfxMessageBox("保存文档失败。\n\n" + FileErrorText(error, path), MB_OK | MB_ICONEXCLAMATION);
     return false;
   }

@@ -18,12 +18,13 @@ class CTEVRADoc : public QObject {
 
   // Empties the pane; title "无标题", no path, flag clear.
   bool OnNewDocument();
-  // Shows its own messages. A file that cannot be read: an error naming it, nothing
-  // changed, false. Too big or holding a zero byte: the message, then a new empty
-  // document, false. Success: the file's bytes in the pane, flag clear, true.
+  // Shows its own messages. A file that cannot be read, or anything but a regular file:
+  // an error, nothing changed, false. Too big: the message, then a new empty document,
+  // false. Success: the file's bytes (zero bytes too) in the pane, flag clear, true.
   bool OnOpenDocument(const QString& path);
-  // Writes the pane's bytes atomically. Failure: a message, the old file whole, the
-  // flag as it was, false.
+  // Writes the pane's bytes (see ReplaceFileAtomically). A read-only file or anything
+  // but a regular file is refused. Failure: a message, the old file whole, the flag as
+  // it was, false.
   bool OnSaveDocument(const QString& path);
 
   bool IsModified() const { return m_bModified; }

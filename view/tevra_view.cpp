@@ -1,6 +1,5 @@
 #include "view/tevra_view.h"
 
-#include <algorithm>
 #include <chrono>
 
 #include <QInputMethodEvent>
@@ -34,6 +33,19 @@ QString FitToRoom(const QString& text, std::size_t room) {
     ++count;
   }
   return count == text.size() ? text : text.left(count);
+}
+
+// Whether a key press types its text, judged as Qt's own editors judge it, so that
+// every key that would type anything is typed through InsertTyped: Ctrl with a key
+// is a command, AltGr (Ctrl+Alt) is typing; a text that starts with a control
+// character (Escape, Backspace) types nothing; any other character types, whatever
+// follows it.
+bool TypesText(const QKeyEvent& event) {
+  const QString text = event.text();
+  if (text.isEmpty()) return false;
+  const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
+  if (modifiers == Qt::ControlModifier || modifiers == (Qt::ControlModifier | Qt::ShiftModifier)) return false;
+  return text[0] == u'\t' || text[0].category() != QChar::Other_Control;
 }
 
 std::size_t BytesOf(QStringView text) {
@@ -132,18 +144,18 @@ void CTEVRAView::keyPressEvent(QKeyEvent* event) {
     event->accept();
     return;
   }
-  const QString text = event->text();
-  const QList<uint> codePoints = text.toUcs4();
-  const bool typesText = !text.isEmpty() &&
-                         std::all_of(codePoints.begin(), codePoints.end(),
-                                     [](uint ch) { return QChar::isPrint(ch) || ch == u'\t'; }) &&
-                         !(event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier));
-  if (typesText) {
-    InsertTyped(text);
+  if (TypesText(*event)) {
+    InsertTyped(event->text());
     event->accept();
     return;
   }
-  QPlainTextEdit::keyPressEvent(event);
+  // Moving, deleting and the shortcuts are Qt's; the key's text is not passed on, so
+  // nothing a key carries reaches the pane past the mapping and the limit above.
+  QKeyEvent bare(event->type(), event->key(), event->modifiers(), event->nativeScanCode(),
+                 event->nativeVirtualKey(), event->nativeModifiers(), QString(), event->isAutoRepeat(),
+                 event->count(), event->device());
+  QPlainTextEdit::keyPressEvent(&bare);
+  event->setAccepted(bare.isAccepted());
 }
 
 void CTEVRAView::inputMethodEvent(QInputMethodEvent* event) {

@@ -34,7 +34,7 @@ class CTEVRAView : public QPlainTextEdit, public TextPane, public CommSettings {
 
   // Text pane operations: callable from any thread; from a worker each runs on the
   // user-interface thread while the worker waits. Offsets and texts are bytes.
-  void ClearText() override;
+  void ClearText() override;  // does nothing while the pane is read-only
   void SelectAll() override;
   void SetCaret(std::size_t offset) override;
   void ScrollToCaret() override;
@@ -61,8 +61,10 @@ class CTEVRAView : public QPlainTextEdit, public TextPane, public CommSettings {
   void SetWholeText(std::string_view bytes);  // replaces the text (loading a file)
   std::size_t TextLength() const { return m_blockBytes.Total(); }
   // From the top of the first page, with the pane's tab stops and font, long lines
-  // wrapped at the page width (at a space where there is one), no header or footer.
-  void PrintText(QPrinter* printer);
+  // wrapped at the page width (at a space where there is one), no header or footer;
+  // only the pages of the printer's page range when it has one. False when the printer
+  // could not start or failed.
+  bool PrintText(QPrinter* printer);
   void SetDocument(CTEVRADoc* doc);  // whose modified flag the text changes set
 
  protected:

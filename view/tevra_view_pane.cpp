@@ -32,8 +32,11 @@ void CTEVRAView::HoldPainting() {
   m_paintHold.start();
 }
 
+// A read-only pane belongs to the download that holds it: a second download's clear
+// must not take away the lines it has received, nor move the caret it appends at.
 void CTEVRAView::ClearText() {
   RunPaneOperation([this] {
+    if (isReadOnly()) return;
     SelectAll();
     ScrollToCaret();
     textCursor().removeSelectedText();

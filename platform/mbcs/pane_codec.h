@@ -9,7 +9,7 @@
 // Braille Patterns (U+2800 + byte) for the rest; the code page holds none of them, so
 // they can never be mistaken for typed text.
 //
-// pane -> bytes: the reverse. Every string of bytes without a zero byte survives the
+// pane -> bytes: the reverse. Every string of bytes, zero bytes included, survives the
 // round trip unchanged.
 #include <QString>
 #include <QStringView>

@@ -4,6 +4,8 @@
 #include <chrono>
 #include <string>
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -13,6 +15,8 @@
 #include "modal_answerer.h"
 #include "settings/comm_settings.h"
 #include "shell_fixture.h"
+#include "support/port_map.h"
+#include "support/pty_pair.h"
 #include "support/wait_until.h"
 #include "tools/station_process.h"
 #include "transfer/transfer_texts.h"
@@ -86,6 +90,39 @@ TEST_F(CommWindowTest, TypicalDownloadFillsThePaneFromTheStation) {
   EXPECT_TRUE(app_.Document()->IsModified());
   // The station saw the port closed after the end mark.
   EXPECT_EQ(station.WaitForExit(), 0);
+}
+
+// The second download cannot have the port; it must not take the first one's lines with
+// it either, and the first goes on appending where it was.
+TEST_F(CommWindowTest, ASecondDownloadLeavesTheRunningOneAndItsLinesAlone) {
+  PtyPair instrument;
+  MapPort("COM7", instrument.path());
+  UsePort(7);
+  auto send = [&](const std::string& bytes) {
+    ASSERT_EQ(::write(instrument.master(), bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  };
+  QAction* download = CommMenuItem(app_.MainFrame(), QStringLiteral("下      载"));
+  ASSERT_NE(download, nullptr);
+
+  ModalAnswerer answers;
+  answers.PressButton(QMessageBox::Ok);
+  download->trigger();
+  ASSERT_TRUE(WaitUntil([&] { return answers.Done(); }, seconds(20), Pump));
+  send("P1\r\n");
+  ASSERT_TRUE(WaitUntil([&] { return view_->GetWholeText() == "P1\r\n"; }, seconds(20), Pump));
+
+  answers.PressButton(QMessageBox::Yes);
+  answers.PressButton(QMessageBox::Ok);
+  download->trigger();
+  ASSERT_TRUE(WaitUntil([&] { return answers.Done() && LiveTransferCount() == 1; }, seconds(20), Pump));
+  EXPECT_EQ(answers.Texts(), QStringList({texts::kDownloadPrompt, texts::kTextNotSaved, "无法创建通讯口!"}));
+  EXPECT_EQ(view_->GetWholeText(), "P1\r\n");
+  EXPECT_TRUE(view_->isReadOnly());
+
+  send("P2\r\n\x1A");
+  ASSERT_TRUE(WaitForWorkersToEnd());
+  EXPECT_EQ(view_->GetWholeText(), "P1\r\nP2\r\n");
+  EXPECT_FALSE(view_->isReadOnly());
 }
 
 TEST_F(CommWindowTest, TypicalUploadSendsTheWireFormatAndKeepsTheSnapshot) {

@@ -1,8 +1,12 @@
 // The command line: a file to open, printing with "p" and removing the profile.
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QPrinterInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+
+#include <sys/stat.h>
 
 #include "app/profile.h"
 #include "modal_answerer.h"
@@ -47,11 +51,19 @@ TEST_F(CommandLineTest, AFileThatCannotBeOpenedEndsTheProgramAfterTheMessage) {
   EXPECT_TRUE(answers.Done());
 }
 
+// Qt's own options (a style, a session) are Qt's, never a file name of ours.
 TEST_F(CommandLineTest, PrintSwitchPrintsTheFileWithoutAWindowAndEnds) {
   const auto file = config_.dir() / "stations.txt";
   const auto pdf = config_.dir() / "out.pdf";
   WriteFile(file, "STATION 1001 NORTH\r\nSTATION 1002 EAST\r\n");
-  for (const char* flag : {"/p", "-p"}) {
+  const QStringList commandLines[] = {
+      {"/p", Q(file)},
+      {"-p", Q(file)},
+      {"-style", "Fusion", "-p", Q(file)},
+      {"-p", Q(file), "-session", "tevra-1"},
+  };
+  for (const QStringList& args : commandLines) {
+    SCOPED_TRACE(args.join(' ').toStdString());
     std::filesystem::remove(pdf);
     QProcess program;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -59,8 +71,8 @@ TEST_F(CommandLineTest, PrintSwitchPrintsTheFileWithoutAWindowAndEnds) {
     env.insert("XDG_CONFIG_HOME", Q(config_.dir()));
     env.insert("TEVRA_PRINT_FILE", Q(pdf));
     program.setProcessEnvironment(env);
-    program.start(QStringLiteral(TEVRA_EXE), {QString::fromLatin1(flag), Q(file)});
-    ASSERT_TRUE(program.waitForFinished(60000)) << flag;
+    program.start(QStringLiteral(TEVRA_EXE), args);
+    ASSERT_TRUE(program.waitForFinished(60000));
     EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
 
     QProcess text;
@@ -72,6 +84,58 @@ TEST_F(CommandLineTest, PrintSwitchPrintsTheFileWithoutAWindowAndEnds) {
   }
   // The printed file joined the recent files like any opened file.
   EXPECT_EQ(GetProfileString("Recent File List", QStringLiteral("File1")), Q(file));
+}
+
+TEST_F(CommandLineTest, TerminalSwitchesNeedNoDisplay) {
+  QProcess program;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("QT_QPA_PLATFORM", "xcb");
+  env.remove("DISPLAY");
+  env.remove("WAYLAND_DISPLAY");
+  program.setProcessEnvironment(env);
+  program.start(QStringLiteral(TEVRA_EXE), {"--help"});
+  ASSERT_TRUE(program.waitForFinished(30000));
+  EXPECT_EQ(program.exitCode(), 0);
+  EXPECT_TRUE(program.readAllStandardOutput().startsWith("Usage: tevra"));
+}
+
+// A print or an open that cannot be done: the program's message, then status 1.
+TEST_F(CommandLineTest, WhatCannotBeOpenedOrPrintedIsReportedAndEndsWithStatusOne) {
+  const auto file = config_.dir() / "stations.txt";
+  WriteFile(file, "STATION 1001\r\n");
+  const auto fifo = config_.dir() / "pipe";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const auto unwritable = config_.dir() / "no such folder" / "out.pdf";
+  const bool noPrinters = QPrinterInfo::availablePrinters().isEmpty();
+  struct Case {
+    const char* name;
+    QStringList args;
+    QString printFile;  // TEVRA_PRINT_FILE, unset when empty
+    QString message;
+  };
+  const Case cases[] = {
+      {"print file that cannot be written", {"-p", Q(file)}, Q(unwritable), "无法打印到 " + Q(unwritable) + "。"},
+      {"printer that does not exist", {"-pt", Q(file), "TEVRA No Such Printer"}, {}, "找不到打印机 TEVRA No Such Printer。"},
+      {"no printer at all", {"-p", Q(file)}, {}, "找不到打印机。"},
+      {"printing a FIFO", {"-p", Q(fifo)}, Q(config_.dir() / "out.pdf"), "打开文档失败。"},
+      {"opening a FIFO", {Q(fifo)}, {}, "打开文档失败。"},
+  };
+  const QByteArray savedPrintFile = qgetenv("TEVRA_PRINT_FILE");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (std::string(c.name) == "no printer at all" && !noPrinters) continue;  // this machine has one
+    if (c.printFile.isEmpty()) qunsetenv("TEVRA_PRINT_FILE");
+    else qputenv("TEVRA_PRINT_FILE", QFile::encodeName(c.printFile));
+    ModalAnswerer answers;
+    answers.PressButton(QMessageBox::Ok);
+    CTEVRAApp app;
+    EXPECT_FALSE(app.InitInstance(c.args));
+    EXPECT_EQ(app.ExitCode(), 1);
+    EXPECT_EQ(answers.Texts(), QStringList({c.message}));
+  }
+  if (savedPrintFile.isNull()) qunsetenv("TEVRA_PRINT_FILE");
+  else qputenv("TEVRA_PRINT_FILE", savedPrintFile);
+  EXPECT_FALSE(std::filesystem::exists(unwritable.parent_path()));
 }
 
 TEST_F(CommandLineTest, UnregisterRemovesTheProfileButKeepsTheCommunicationSettings) {

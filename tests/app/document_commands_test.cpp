@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QFile>
 #include <QMenu>
 #include <QMenuBar>
+
+#include <sys/stat.h>
 
 #include "app/profile.h"
 #include "app/resource_ids.h"
@@ -101,6 +104,67 @@ TEST_F(DocumentCommandsTest, OpenThroughTheDialogAsksAboutUnsavedTextAfterTheFil
   ASSERT_TRUE(answers.Done());
   EXPECT_EQ(answers.Texts(), QStringList({"打开", "将改动保存到 无标题？"}));
   EXPECT_EQ(app_->View()->toPlainText(), "from disk");
+}
+
+TEST_F(DocumentCommandsTest, OpeningAFifoThroughTheDialogIsRefusedAndChangesNothing) {
+  const auto fifo = config_.dir() / "pipe";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  Type(QStringLiteral("typed"));
+  ModalAnswerer answers;
+  answers.ChooseFile(Q(fifo));
+  answers.PressButton(QMessageBox::No);
+  answers.PressButton(QMessageBox::Ok);
+  app_->OnFileOpen();
+  ASSERT_TRUE(answers.Done());
+  EXPECT_EQ(answers.Texts(), QStringList({"打开", "将改动保存到 无标题？", "打开文档失败。"}));
+  EXPECT_EQ(app_->View()->toPlainText(), "typed");
+  EXPECT_EQ(app_->Document()->GetTitle(), "无标题");
+  EXPECT_TRUE(app_->Document()->IsModified());
+}
+
+// Save of a file that the user made read-only becomes Save As; the file stays as it was.
+TEST_F(DocumentCommandsTest, SaveOfAReadOnlyFileAsksForANewName) {
+  const auto file = File("fixed.txt", "old");
+  const auto copy = config_.dir() / "copy.txt";
+  ASSERT_TRUE(app_->OpenDocumentFile(Q(file)));
+  std::filesystem::permissions(file, std::filesystem::perms(0444));
+  Type(QStringLiteral("new "));
+  {
+    ModalAnswerer answers;
+    answers.Reject();
+    app_->OnFileSave();
+    EXPECT_EQ(answers.Texts(), QStringList({"保存为"}));
+  }
+  EXPECT_EQ(ReadFile(file), "old");
+  EXPECT_TRUE(app_->Document()->IsModified());
+  {
+    ModalAnswerer answers;
+    answers.ChooseFile(Q(copy));
+    app_->OnFileSave();
+    EXPECT_EQ(answers.Texts(), QStringList({"保存为"}));
+  }
+  EXPECT_EQ(ReadFile(file), "old");
+  EXPECT_EQ(ReadFile(copy), "new old");
+  EXPECT_EQ(app_->Document()->GetTitle(), "copy.txt");
+  EXPECT_FALSE(app_->Document()->IsModified());
+  EXPECT_EQ(app_->RecentFiles().Paths().value(0), Q(copy));
+}
+
+TEST_F(DocumentCommandsTest, APrintThatFailsIsReportedAndChangesNothing) {
+  const auto unwritable = config_.dir() / "no such folder" / "out.pdf";
+  const QByteArray savedPrintFile = qgetenv("TEVRA_PRINT_FILE");
+  qputenv("TEVRA_PRINT_FILE", QFile::encodeName(Q(unwritable)));
+  Type(QStringLiteral("P1"));
+  ModalAnswerer answers;
+  answers.Accept();
+  answers.PressButton(QMessageBox::Ok);
+  app_->OnFilePrint();
+  if (savedPrintFile.isNull()) qunsetenv("TEVRA_PRINT_FILE");
+  else qputenv("TEVRA_PRINT_FILE", savedPrintFile);
+  ASSERT_TRUE(answers.Done());
+  EXPECT_EQ(answers.Texts().value(1), "无法打印到 " + Q(unwritable) + "。");
+  EXPECT_EQ(app_->View()->toPlainText(), "P1");
+  EXPECT_TRUE(app_->Document()->IsModified());
 }
 
 TEST_F(DocumentCommandsTest, RecentFilesShowInTheMenuSurviveARestartAndDropADeletedFile) {

@@ -45,6 +45,16 @@ class ModalAnswerer {
       return true;
     });
   }
+  // The next dialog is accepted as its own OK button would; its title is recorded.
+  void Accept() {
+    steps_.push_back([this](QWidget* modal) {
+      auto* dialog = qobject_cast<QDialog*>(modal);
+      if (!dialog || qobject_cast<QMessageBox*>(modal)) return false;
+      texts_.append(dialog->windowTitle());
+      dialog->accept();
+      return true;
+    });
+  }
   // The next modal window of any kind is rejected; its title is recorded.
   void Reject() {
     steps_.push_back([this](QWidget* modal) {

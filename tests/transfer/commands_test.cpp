@@ -88,12 +88,12 @@ TEST(SecondTransfer, FailsWhileADownloadRunsAndLeavesItAlone) {
     return std::count(e.begin(), e.end(), "box 无法创建通讯口!") == 2;
   }));
   ASSERT_TRUE(WaitUntil([] { return LiveTransferCount() == 1; }));
-  // The second download cleared the pane before it failed; the first goes on after it.
-  EXPECT_EQ(rig.pane.Text(), "");
+  // The second download's clear found the pane read-only; the first goes on appending.
+  EXPECT_EQ(rig.pane.Text(), "P1\r\n");
 
   rig.instrument.Send("P2\r\n\x1A");
   ASSERT_TRUE(rig.WaitForWorkersToEnd());
-  EXPECT_EQ(rig.pane.Text(), "P2\r\n");
+  EXPECT_EQ(rig.pane.Text(), "P1\r\nP2\r\n");
   EXPECT_FALSE(rig.pane.ReadOnly());
   EXPECT_FALSE(rig.log.Contains("box "s + texts::kCommFailed));
 }

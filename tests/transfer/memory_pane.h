@@ -1,8 +1,9 @@
 #pragma once
 // A text pane held in memory, following the pane rules that the workers rely on: a
 // caret set beyond the end lands at the end, an insertion replaces the selection, and
-// the read-only switch refuses only the user, never these operations. Every operation
-// is written to an event log so that tests can check the order of what a worker did.
+// the read-only switch refuses the user and the clear, never the other operations.
+// Every operation is written to an event log so that tests can check the order of what
+// a worker did.
 #include <algorithm>
 #include <cstddef>
 #include <functional>
@@ -58,8 +59,10 @@ class MemoryPane : public TextPane {
 
   void ClearText() override {
     std::lock_guard lock(mutex_);
-    text_.clear();
-    start_ = end_ = 0;
+    if (!readOnly_) {
+      text_.clear();
+      start_ = end_ = 0;
+    }
     log_.Add("ClearText");
   }
   void SelectAll() override {

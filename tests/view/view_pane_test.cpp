@@ -48,13 +48,16 @@ TEST_F(PaneTest, InsertAtCaretBeyondTheEndAppendsLines) {
   EXPECT_EQ(CaretOffset(), expected.size());
 }
 
-TEST_F(PaneTest, ReadOnlyRefusesTypingButNotInsertAtCaret) {
+TEST_F(PaneTest, ReadOnlyRefusesTypingAndClearTextButNotInsertAtCaret) {
   view.SetReadOnly(true);
   Type("abc");
   Key(Qt::Key_Return);
   view.InsertAtCaret("line\r\n");
   view.Paste("pasted");
+  view.ClearText();
   EXPECT_EQ(view.GetWholeText(), "line\r\n");
+  view.InsertAtCaret("more\r\n");  // where the caret was before the clear
+  EXPECT_EQ(view.GetWholeText(), "line\r\nmore\r\n");
 
   view.SetReadOnly(false);
   Type("ok");
@@ -92,6 +95,45 @@ TEST_F(PaneTest, TypingMakesCodePage936Bytes) {
 
   view.Paste(QStringLiteral("x\ny\u0E01"));
   EXPECT_EQ(view.GetWholeText(), "A\r\nB\r\n\xd6\xd0\t?x\r\ny?");
+}
+
+// Whatever a key carries, what it types goes through the code page mapping and the
+// text limit, and what it does not type reaches Qt without its text.
+TEST_F(PaneTest, EveryKeyThatTypesIsMappedAndHeldToTheLimit) {
+  struct Case {
+    const char* name;
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    QString text;
+    QString shown;
+  };
+  const Case cases[] = {
+      {"AltGr", Qt::Key_X, Qt::ControlModifier | Qt::AltModifier, QStringLiteral("x"), QStringLiteral("x")},
+      {"format character", 0, Qt::NoModifier, QStringLiteral("\u200D"), QStringLiteral("?")},
+      {"control after a letter", 0, Qt::NoModifier, QStringLiteral("a\x01"), QStringLiteral("a\u2401")},
+      {"line separator after a letter", 0, Qt::NoModifier, QStringLiteral("a\u2028b"), QStringLiteral("a\nb")},
+      {"Escape", Qt::Key_Escape, Qt::NoModifier, QStringLiteral("\x1b"), QString()},
+      {"Ctrl+letter", Qt::Key_B, Qt::ControlModifier, QStringLiteral("\x02"), QString()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QKeyEvent press(QEvent::KeyPress, c.key, c.modifiers, c.text);
+    view.SetWholeText("");
+    QApplication::sendEvent(&view, &press);
+    EXPECT_EQ(view.toPlainText(), c.shown);
+    EXPECT_EQ(view.TextLength(), view.GetWholeText().size());
+
+    view.SetWholeText(std::string(kTextLimit, 'a'));
+    view.moveCursor(QTextCursor::End);
+    QApplication::sendEvent(&view, &press);
+    EXPECT_EQ(view.TextLength(), kTextLimit);
+  }
+  // The keys' own work is still done.
+  view.SetWholeText("ab");
+  Key(Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(view.textCursor().selectedText(), QStringLiteral("ab"));
+  Key(Qt::Key_Backspace);
+  EXPECT_EQ(view.GetWholeText(), "");
 }
 
 TEST_F(PaneTest, UndoTakesBackTheUserButNotInsertAtCaret) {

@@ -3,6 +3,9 @@
 #include <QProcess>
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <filesystem>
+
 #include "view_fixture.h"
 
 namespace tevra::test {
@@ -12,13 +15,18 @@ class PrintTest : public ViewTest {
  protected:
   // Prints the pane and returns pdftotext's reading of the file (with -bbox when asked:
   // words with their positions).
-  QString PrintAndRead(const QStringList& options = {"-layout"}) {
+  // With from > 0 only the pages from..to, as the print dialog's range asks.
+  QString PrintAndRead(const QStringList& options = {"-layout"}, int from = 0, int to = 0) {
     const QString pdf = QString::fromStdString((config.dir() / "out.pdf").string());
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(pdf);
     printer.setPageSize(QPageSize(QPageSize::A4));
-    view.PrintText(&printer);
+    if (from > 0) {
+      printer.setPrintRange(QPrinter::PageRange);
+      printer.setFromTo(from, to);
+    }
+    EXPECT_TRUE(view.PrintText(&printer));
     QProcess pdftotext;
     pdftotext.start("pdftotext", QStringList(options) << pdf << "-");
     EXPECT_TRUE(pdftotext.waitForFinished(30000));
@@ -51,6 +59,33 @@ TEST_F(PrintTest, PrintsFromTheTopWithoutHeaderOrFooter) {
     }
   }
   EXPECT_FALSE(doc.IsModified());
+}
+
+TEST_F(PrintTest, PrintsOnlyThePagesOfTheRange) {
+  std::string text;
+  for (int line = 1; line <= 250; ++line) text += "line " + std::to_string(line) + "\r\n";
+  view.SetWholeText(text);
+  const QStringList all = PrintAndRead().split(u'\f', Qt::SkipEmptyParts);
+  ASSERT_GE(all.size(), 4);
+  struct Case {
+    int from, to;
+  };
+  for (const Case c : {Case{2, 3}, Case{1, 1}, Case{3, 1000}}) {
+    SCOPED_TRACE(std::to_string(c.from) + ".." + std::to_string(c.to));
+    const QStringList printed = PrintAndRead({"-layout"}, c.from, c.to).split(u'\f', Qt::SkipEmptyParts);
+    EXPECT_EQ(printed, all.mid(c.from - 1, std::min<qsizetype>(c.to, all.size()) - c.from + 1));
+  }
+}
+
+TEST_F(PrintTest, APrinterThatCannotStartIsReportedToTheCaller) {
+  view.SetWholeText("text\r\n");
+  for (const auto& file : {config.dir() / "no such folder" / "out.pdf", config.dir()}) {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(file.string()));
+    EXPECT_FALSE(view.PrintText(&printer)) << file;
+  }
+  EXPECT_FALSE(std::filesystem::exists(config.dir() / "no such folder"));
 }
 
 TEST_F(PrintTest, WrapsLongLinesAtSpaces) {
