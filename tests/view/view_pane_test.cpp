@@ -61,7 +61,7 @@ TEST_F(PaneTest, ReadOnlyRefusesTypingAndClearTextButNotInsertAtCaret) {
 
   view.SetReadOnly(false);
   Type("ok");
-  EXPECT_EQ(view.GetWholeText(), "line\r\nok");
+  EXPECT_EQ(view.GetWholeText(), "line\r\nmore\r\nok");
 }
 
 TEST_F(PaneTest, SelectAllAndClearText) {
@@ -122,11 +122,13 @@ TEST_F(PaneTest, EveryKeyThatTypesIsMappedAndHeldToTheLimit) {
     QApplication::sendEvent(&view, &press);
     EXPECT_EQ(view.toPlainText(), c.shown);
     EXPECT_EQ(view.TextLength(), view.GetWholeText().size());
-
-    view.SetWholeText(std::string(kTextLimit, 'a'));
-    view.moveCursor(QTextCursor::End);
+  }
+  view.SetWholeText(std::string(kTextLimit, 'a'));
+  view.moveCursor(QTextCursor::End);
+  for (const auto& c : cases) {
+    QKeyEvent press(QEvent::KeyPress, c.key, c.modifiers, c.text);
     QApplication::sendEvent(&view, &press);
-    EXPECT_EQ(view.TextLength(), kTextLimit);
+    EXPECT_EQ(view.TextLength(), kTextLimit) << c.name;
   }
   // The keys' own work is still done.
   view.SetWholeText("ab");
