@@ -163,6 +163,27 @@ TEST_F(CommWindowTest, TypicalUploadSendsTheWireFormatAndKeepsTheSnapshot) {
   EXPECT_FALSE(view_->isReadOnly());
 }
 
+// A download that held a zero byte, saved and opened again, goes back to the instrument
+// as it stands.
+TEST_F(CommWindowTest, AnOpenedFileWithZeroBytesUploadsAsItStands) {
+  const auto file = config_.dir() / "with zero.txt";
+  WriteFile(file, std::string("P1\0X\r\nP2\0", 10));
+  ASSERT_TRUE(app_.OpenDocumentFile(Q(file)));
+  const auto out = config_.dir() / "received.bin";
+  StationProcess station({"--com", "6", "receive", out.string(), "--silence", "10"});
+  AwaitStation(station, 6);
+  UsePort(6);
+
+  ModalAnswerer answers;
+  answers.PressButton(QMessageBox::Ok);
+  answers.PressButton(QMessageBox::Ok);
+  CommMenuItem(app_.MainFrame(), QStringLiteral("上      传"))->trigger();
+  ASSERT_TRUE(WaitForWorkersToEnd());
+  EXPECT_EQ(answers.Texts(), QStringList({texts::kUploadPrompt, texts::kCommFinished}));
+  EXPECT_EQ(station.WaitForExit(), 0);
+  EXPECT_EQ(ReadFile(out), std::string("P1\0X\r\r\nP2\0\r\n", 12));
+}
+
 TEST_F(CommWindowTest, SettingsCommandStoresTheViewsSettingsWhicheverButtonClosesIt) {
   UsePort(9);
   ModalAnswerer answers;
