@@ -63,6 +63,13 @@ bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
   return s.size() >= prefix.size() && SameName(s.substr(0, prefix.size()), prefix);
 }
 
+bool ContainsNoCase(std::string_view s, std::string_view part) {
+  for (std::size_t at = 0; at + part.size() <= s.size(); ++at) {
+    if (StartsWithNoCase(s.substr(at), part)) return true;
+  }
+  return false;
+}
+
 // Reads a quoted text starting at s[0] == '"'; on success s is left after the closing
 // quote.
 std::optional<std::string> ParseQuoted(std::string_view& s) {
@@ -194,7 +201,7 @@ ParsedStore ParseRegText(std::string_view text) {
     // A hex list may go on over several lines, each but the last ending in "\".
     std::string joined(trimmed);
     bool cut = false;
-    const bool hexList = FoldCase(joined).find("=hex") != std::string::npos;
+    const bool hexList = ContainsNoCase(joined, "=hex");
     while (hexList && !joined.empty() && joined.back() == '\\') {
       joined.pop_back();
       auto more = lines.Next();

@@ -1,54 +1,51 @@
 #include "platform/registry/reg_tree.h"
 
-#include <algorithm>
-
-#include "platform/registry/key_name.h"
-
 namespace tevra::win::store {
 
 RegNode* RegNode::Child(std::string_view childName) const {
-  for (const auto& child : children) {
-    if (SameName(child->name, childName)) return child.get();
-  }
-  return nullptr;
+  auto it = childIndex_.find(childName);
+  return it == childIndex_.end() ? nullptr : children_[it->second].get();
 }
 
 RegNode& RegNode::ChildOrNew(std::string_view childName, bool* created) {
-  if (RegNode* child = Child(childName)) {
-    if (created) *created = false;
-    return *child;
-  }
-  children.push_back(std::make_unique<RegNode>());
-  children.back()->name = std::string(childName);
-  if (created) *created = true;
-  return *children.back();
+  auto [it, added] = childIndex_.try_emplace(std::string(childName), children_.size());
+  if (added) children_.push_back(std::make_unique<RegNode>(std::string(childName)));
+  if (created) *created = added;
+  return *children_[it->second];
 }
 
 bool RegNode::RemoveChild(std::string_view childName) {
-  auto it = std::find_if(children.begin(), children.end(), [&](const auto& child) {
-    return SameName(child->name, childName);
-  });
-  if (it == children.end()) return false;
-  children.erase(it);
+  auto it = childIndex_.find(childName);
+  if (it == childIndex_.end()) return false;
+  const std::size_t position = it->second;
+  childIndex_.erase(it);
+  children_.erase(children_.begin() + static_cast<std::ptrdiff_t>(position));
+  for (auto& [name, at] : childIndex_) {
+    if (at > position) --at;
+  }
   return true;
 }
 
 const RegValue* RegNode::Value(std::string_view valueName) const {
-  for (const auto& value : values) {
-    if (SameName(value.name, valueName)) return &value;
-  }
-  return nullptr;
+  auto it = valueIndex_.find(valueName);
+  return it == valueIndex_.end() ? nullptr : &values_[it->second];
 }
 
 void RegNode::SetValue(std::string_view valueName, DWORD type, std::string data) {
-  for (auto& value : values) {
-    if (SameName(value.name, valueName)) {
-      value.type = type;
-      value.data = std::move(data);
-      return;
-    }
+  auto [it, added] = valueIndex_.try_emplace(std::string(valueName), values_.size());
+  if (added) {
+    values_.push_back({std::string(valueName), type, std::move(data)});
+    return;
   }
-  values.push_back({std::string(valueName), type, std::move(data)});
+  values_[it->second].type = type;
+  values_[it->second].data = std::move(data);
+}
+
+void RegNode::Clear() {
+  children_.clear();
+  values_.clear();
+  childIndex_.clear();
+  valueIndex_.clear();
 }
 
 RegNode* RegTree::Find(const std::vector<std::string>& path) {
