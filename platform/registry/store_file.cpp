@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -275,16 +276,19 @@ timespec Now() {
 
 std::size_t HashBytes(std::string_view bytes) { return std::hash<std::string_view>()(bytes); }
 
-// Timestamps come from a coarse clock and some file systems keep whole seconds only:
-// a change within this long of a read may leave every time as it was.
-constexpr long kRacySeconds = 2;
+std::int64_t Nanoseconds(const timespec& t) {
+  return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
 
+// Whether the file could change again without its times showing it. Its times come
+// from the kernel's coarse clock, which lags the real one by up to a tick (a few
+// milliseconds), and some file systems keep whole seconds only: times that close to
+// the moment the bytes were seen may be given to a later change as well.
 bool Racy(const KeptStore& kept) {
-  const long limit = kept.readAt.tv_sec - kRacySeconds;
-  auto recent = [&](const timespec& t) {
-    return t.tv_sec > limit || (t.tv_sec == limit && t.tv_nsec >= kept.readAt.tv_nsec);
-  };
-  return recent(kept.stamp.changed) || recent(kept.stamp.modified);
+  const bool wholeSeconds = kept.stamp.changed.tv_nsec == 0 && kept.stamp.modified.tv_nsec == 0;
+  const std::int64_t margin = wholeSeconds ? 2'000'000'000 : 50'000'000;
+  const std::int64_t limit = Nanoseconds(kept.readAt) - margin;
+  return Nanoseconds(kept.stamp.changed) >= limit || Nanoseconds(kept.stamp.modified) >= limit;
 }
 
 void Forget() {

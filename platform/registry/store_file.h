@@ -4,10 +4,11 @@
 //
 // The parsed store is kept in memory and read again only when the file has changed:
 // its device, inode, size, modification and status-change times (to the nanosecond)
-// say so. A file whose times lie within two seconds of the moment it was last read
-// could change again without its times showing it (timestamps come from a coarse clock,
-// some file systems keep whole seconds), so while that holds its bytes are read again
-// and compared by hash before the kept tree is trusted.
+// say so. A file whose times lie close to the moment it was last read could change
+// again without its times showing it (timestamps come from a coarse clock, some file
+// systems keep whole seconds), so while that holds (50 ms; 2 s for times in whole
+// seconds) its bytes are read again and compared by hash before the kept tree is
+// trusted.
 #include <functional>
 #include <memory>
 #include <string>
