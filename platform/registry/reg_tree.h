@@ -1,8 +1,8 @@
 #pragma once
 // The keys and values of the store in memory. Names keep the spelling they were first
-// stored with and are found without regard to letter case through an index per key,
-// so a key with many subkeys or values costs no walk; keys and values keep the order
-// in which they came.
+// stored with and are found without regard to letter case, through an index once a
+// key has more than a few subkeys or values, so a key with many costs no walk; keys
+// and values keep the order in which they came.
 #include <memory>
 #include <string>
 #include <string_view>
@@ -42,14 +42,15 @@ class RegNode {
   // Removes every subkey and value.
   void Clear();
 
- private:
+  // Name -> position; empty while a walk is cheaper.
   using NameIndex = std::unordered_map<std::string, std::size_t, NameHasher, NameEqual>;
 
+ private:
   std::string name_;
   std::vector<std::unique_ptr<RegNode>> children_;
   std::vector<RegValue> values_;
-  NameIndex childIndex_;  // name -> position in children_
-  NameIndex valueIndex_;  // name -> position in values_
+  NameIndex childIndex_;
+  NameIndex valueIndex_;
 };
 
 class RegTree {

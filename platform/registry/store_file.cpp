@@ -265,7 +265,8 @@ struct KeptStore {
 };
 
 std::mutex g_mutex;
-KeptStore g_kept;
+// Never destroyed: taking a large store apart at exit would only cost time.
+KeptStore& g_kept = *new KeptStore;
 thread_local Batch::State* t_batch = nullptr;
 
 timespec Now() {
