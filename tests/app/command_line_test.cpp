@@ -76,8 +76,9 @@ TEST_F(CommandLineTest, UnregisterRemovesTheProfileButKeepsTheCommunicationSetti
   for (bool otherApplication : {false, true}) {
     WriteProfileInt("Settings", QStringLiteral("PreviewPages"), 2);
     ReplaceProfileSection("Recent File List", QStringLiteral("File%1"), {QStringLiteral("/tmp/a.txt")});
-    if (otherApplication)
+    if (otherApplication) {
       ASSERT_TRUE(ScopedKey::Create("Software\\Local AppWizard-Generated Applications\\Other"));
+    }
 
     ModalAnswerer answers;
     answers.PressButton(QMessageBox::Ok);
