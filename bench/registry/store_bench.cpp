@@ -4,17 +4,20 @@
 //   damage: the program's own keys, then random bytes (20 MB at 16x)
 // For each, in fresh processes (nothing kept from an earlier read):
 //   store:       the registry calls of one start-up and one `tevra --list-ports`
-//                (settings, profile, every port map entry), timed inside the process
+//                (settings, profile, every port map entry): processor time inside
+//                the process, so that other work on the machine does not count
 //   list-ports:  `tevra --list-ports`, the whole process
 //   start-up:    TEVRA's start-up to the first paint of its main window
 // The growth is reported as the ratio of the store's cost at 4x and 16x to 1x (linear:
-// 4 and 16); the 16x processes are reported against the same process on an empty
-// store, with a target of one second.
+// 4 and 16); the 16x processes are reported in wall-clock time (what the user waits)
+// beside the same process on a store of the program's keys only, with a target of one
+// second.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <random>
 #include <string>
@@ -71,8 +74,16 @@ std::string DamagedStore(std::size_t bytes) {
 
 // The child processes.
 
+// Processor time of this process: the machine may be busy with other work, and the
+// growth with the file's size is what this figure is for.
+double CpuMicroseconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
+}
+
 int RunStoreCalls() {
-  const auto start = Clock::now();
+  const double start = CpuMicroseconds();
   tevra::CommSettings settings;
   settings.LoadCommSettings();
   tevra::CRecentFileList recent(4, 30);
@@ -80,7 +91,7 @@ int RunStoreCalls() {
   tevra::GetProfileInt("Settings", QStringLiteral("PreviewPages"), 0);
   int mapped = 0;
   for (unsigned n = 1; n <= tevra::win::kListedPortLimit; ++n) mapped += tevra::win::PortMapEntry(n).has_value();
-  const double us = MicrosecondsSince(start);
+  const double us = CpuMicroseconds() - start;
   // The program's own keys must have been found, or the figure means nothing.
   if (settings.m_strPort != "COM3" || mapped != 1 || recent.Paths().size() != 1) return 2;
   std::printf("%.0f\n", us);
