@@ -74,11 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
 
-  store::RegTree stored;
-  FUZZ_CHECK(store::ReadStore(stored) == ERROR_SUCCESS);
-  FUZZ_CHECK(SameTree(stored, expected));
-  const std::string written = store::FormatRegText(stored);
-  FUZZ_CHECK(!store::ParseRegText(written).damaged);
+  FUZZ_CHECK(StoreIs(expected));
+  FUZZ_CHECK(FileIs(expected));
 
   for (HKEY key : opened) RegCloseKey(key);
   std::error_code ignored;

@@ -40,9 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::ofstream out(storePath, std::ios::binary | std::ios::trunc);
     out.write(input.data(), static_cast<std::streamsize>(input.size()));
   }
-  RegTree fromFile;
-  FUZZ_CHECK(store::ReadStore(fromFile) == ERROR_SUCCESS);
-  FUZZ_CHECK(SameTree(fromFile, parsed.tree));
+  FUZZ_CHECK(StoreIs(parsed.tree));
 
   // A change through the file leaves every other key and value as it was read.
   const LONG status = store::ModifyStore([](RegTree& tree, bool& changed) {
@@ -53,8 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(status == ERROR_SUCCESS);
   RegTree expected = store::ParseRegText(input).tree;
   expected.Create({"Software", "TEVRA"}, nullptr).SetValue("Fuzz", 1, std::string("x\0", 2));
-  FUZZ_CHECK(store::ReadStore(fromFile) == ERROR_SUCCESS);
-  FUZZ_CHECK(SameTree(fromFile, expected));
+  FUZZ_CHECK(StoreIs(expected));
+  FUZZ_CHECK(FileIs(expected));
 
   // Damaged files are kept beside the store; clear them so they do not pile up.
   std::error_code ignored;

@@ -43,6 +43,9 @@ void CommSettings::LoadCommSettings() {
 }
 
 void CommSettings::SaveCommSettings() const {
+  // One save is one change of the file: the eight values go in together, or none when
+  // the file cannot be written. A value the store refuses is still skipped alone.
+  win::RegTransaction save;
   win::HKEY key = nullptr;
   win::DWORD disposition = 0;
   if (win::RegCreateKeyExA(win::HKEY_CURRENT_USER, kCommSettingsKey, 0, "",
@@ -60,6 +63,7 @@ void CommSettings::SaveCommSettings() const {
   WriteRegString(key, "delay", std::to_string(m_nDelay).c_str());
   WriteRegString(key, "Xonoff", m_strFlowControl.c_str());
   win::RegCloseKey(key);
+  save.Commit();
 }
 
 }  // namespace tevra

@@ -1,28 +1,50 @@
 #include "platform/registry/key_name.h"
 
+#include <cstdint>
+
 namespace tevra::win::store {
 
 namespace {
 
 bool IsLeadByte(unsigned char b) { return b >= 0x81 && b <= 0xFE; }
 
-}  // namespace
-
-std::string FoldCase(std::string_view name) {
-  std::string folded(name);
-  for (std::size_t i = 0; i < folded.size(); ++i) {
-    auto b = static_cast<unsigned char>(folded[i]);
-    if (IsLeadByte(b) && i + 1 < folded.size()) {
-      ++i;
-    } else if (b >= 'A' && b <= 'Z') {
-      folded[i] = static_cast<char>(b - 'A' + 'a');
-    }
-  }
-  return folded;
+unsigned char FoldByte(unsigned char b) {
+  return b >= 'A' && b <= 'Z' ? static_cast<unsigned char>(b - 'A' + 'a') : b;
 }
 
+}  // namespace
+
 bool SameName(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && FoldCase(a) == FoldCase(b);
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const auto x = static_cast<unsigned char>(a[i]);
+    const auto y = static_cast<unsigned char>(b[i]);
+    if (IsLeadByte(x) && i + 1 < a.size()) {
+      // Folding never makes a lead byte, so a lead byte here is one in b as well, and
+      // the character must match byte for byte.
+      if (x != y || a[i + 1] != b[i + 1]) return false;
+      ++i;
+    } else if (FoldByte(x) != FoldByte(y)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::size_t NameHash(std::string_view name) {
+  // FNV-1a over the folded bytes.
+  std::uint64_t hash = 14695981039346656037ull;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    auto b = static_cast<unsigned char>(name[i]);
+    if (IsLeadByte(b) && i + 1 < name.size()) {
+      hash = (hash ^ b) * 1099511628211ull;
+      b = static_cast<unsigned char>(name[++i]);
+    } else {
+      b = FoldByte(b);
+    }
+    hash = (hash ^ b) * 1099511628211ull;
+  }
+  return static_cast<std::size_t>(hash);
 }
 
 bool SplitKeyPath(std::string_view path, std::vector<std::string>& parts) {
@@ -40,7 +62,7 @@ bool SplitKeyPath(std::string_view path, std::vector<std::string>& parts) {
       part += path[i];
       part += path[++i];
     } else if (b == '\\') {
-      if (part.empty()) return false;
+      if (part.empty() || parts.size() == kDeepestKey) return false;
       parts.push_back(std::move(part));
       part.clear();
       continue;
@@ -51,7 +73,10 @@ bool SplitKeyPath(std::string_view path, std::vector<std::string>& parts) {
     }
     if (part.size() > 255) return false;
   }
-  if (!part.empty()) parts.push_back(std::move(part));
+  if (!part.empty()) {
+    if (parts.size() == kDeepestKey) return false;
+    parts.push_back(std::move(part));
+  }
   return true;
 }
 

@@ -70,13 +70,14 @@ void AppendData(std::string& out, const RegValue& value) {
   }
 }
 
-void AppendKey(std::string& out, const RegNode& node, const std::string& path,
-               bool isRoot) {
-  if (!isRoot || !node.values.empty()) {
+// path holds the key's full name while its section is written, and its subkeys'
+// names are appended to it in turn, so no name is built twice.
+void AppendKey(std::string& out, const RegNode& node, std::string& path, bool isRoot) {
+  if (!isRoot || !node.values().empty()) {
     out += '[';
     out += path;
     out += "]\n";
-    for (const auto& value : node.values) {
+    for (const auto& value : node.values()) {
       if (value.name.empty()) {
         out += '@';
       } else {
@@ -88,8 +89,12 @@ void AppendKey(std::string& out, const RegNode& node, const std::string& path,
     }
     out += '\n';
   }
-  for (const auto& child : node.children) {
-    AppendKey(out, *child, path + '\\' + child->name, false);
+  const std::size_t length = path.size();
+  for (const auto& child : node.children()) {
+    path += '\\';
+    path += child->name();
+    AppendKey(out, *child, path, false);
+    path.resize(length);
   }
 }
 
@@ -97,7 +102,8 @@ void AppendKey(std::string& out, const RegNode& node, const std::string& path,
 
 std::string FormatRegText(const RegTree& tree) {
   std::string out = "REGEDIT4\n\n";
-  AppendKey(out, tree.root(), kRootName, true);
+  std::string path = kRootName;
+  AppendKey(out, tree.root(), path, true);
   return out;
 }
 

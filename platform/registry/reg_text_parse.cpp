@@ -12,30 +12,26 @@ namespace {
 constexpr std::string_view kHeader = "REGEDIT4";
 constexpr std::string_view kRootName = "HKEY_CURRENT_USER";
 
-// Reads the lines of the text one by one. A last line without its line feed was cut
-// short and is not handed out.
+// Reads the lines of the text one by one. A last line without its line feed is a line
+// like any other (editors often leave one); whether it was cut short shows in what it
+// holds (an unclosed quote, a hex run that goes on), not in the missing line end.
 class LineReader {
  public:
   explicit LineReader(std::string_view text) : text_(text) {}
 
   std::optional<std::string_view> Next() {
+    if (pos_ >= text_.size()) return std::nullopt;
     std::size_t end = text_.find('\n', pos_);
-    if (end == std::string_view::npos) {
-      truncated_ = pos_ < text_.size();
-      pos_ = text_.size();
-      return std::nullopt;
-    }
+    if (end == std::string_view::npos) end = text_.size();
     std::string_view line = text_.substr(pos_, end - pos_);
     pos_ = end + 1;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     return line;
   }
-  bool truncated() const { return truncated_; }
 
  private:
   std::string_view text_;
   std::size_t pos_ = 0;
-  bool truncated_ = false;
 };
 
 std::string_view TrimBlanks(std::string_view s) {
@@ -65,6 +61,13 @@ std::optional<DWORD> ParseHexNumber(std::string_view s) {
 
 bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
   return s.size() >= prefix.size() && SameName(s.substr(0, prefix.size()), prefix);
+}
+
+bool ContainsNoCase(std::string_view s, std::string_view part) {
+  for (std::size_t at = 0; at + part.size() <= s.size(); ++at) {
+    if (StartsWithNoCase(s.substr(at), part)) return true;
+  }
+  return false;
 }
 
 // Reads a quoted text starting at s[0] == '"'; on success s is left after the closing
@@ -198,7 +201,7 @@ ParsedStore ParseRegText(std::string_view text) {
     // A hex list may go on over several lines, each but the last ending in "\".
     std::string joined(trimmed);
     bool cut = false;
-    const bool hexList = FoldCase(joined).find("=hex") != std::string::npos;
+    const bool hexList = ContainsNoCase(joined, "=hex");
     while (hexList && !joined.empty() && joined.back() == '\\') {
       joined.pop_back();
       auto more = lines.Next();
@@ -219,7 +222,6 @@ ParsedStore ParseRegText(std::string_view text) {
     }
     section->SetValue(value->name, value->type, std::move(value->data));
   }
-  if (lines.truncated()) result.damaged = true;
   return result;
 }
 

@@ -6,13 +6,19 @@
 //
 // Error contract: every call returns ERROR_SUCCESS (0) or another ERROR_ code and
 // never throws. Key paths and value names compare without regard to letter case.
-// Thread safety: handles may be used from any thread; each change is atomic across
-// threads and processes (file lock, temporary file, fsync, rename).
+// Thread safety: handles may be used from any thread; each change (or transaction, see
+// RegTransaction) is atomic across threads and processes (file lock, temporary file,
+// fsync, rename).
+#include <memory>
 #include <string>
 
 #include "platform/win_types.h"
 
 namespace tevra::win {
+
+namespace store {
+class Batch;
+}
 
 struct RegKey;
 using HKEY = RegKey*;
@@ -61,6 +67,34 @@ LONG RegCloseKey(HKEY key);
 LONG RegDeleteTreeA(HKEY key, const char* subKey);
 // Counts of a key's direct subkeys and values; either pointer may be null.
 LONG RegQueryInfoKeyA(HKEY key, DWORD* subKeys, DWORD* values);
+
+// Several changes that go to the file as one: all of them or none.
+//
+// Why an object beside the calls rather than a call of its own: the code that saves
+// the settings or the recent-file list stays the plain sequence of RegCreateKeyExA,
+// RegSetValueExA and RegCloseKey that it is, and one line around it says that the
+// sequence is one change. While a RegTransaction lives, the calls of its thread that
+// change the store (RegCreateKeyExA making a key, RegSetValueExA, RegDeleteTreeA)
+// still check their arguments and answer for themselves at once, but change the store
+// in memory only; reads on that thread see those changes. Commit writes them all with
+// one locked, synced, atomic replace of the file and ends the transaction; a
+// transaction destroyed without Commit drops them. It holds the store's lock from
+// construction to its end, so other threads and processes that use the store wait
+// meanwhile: keep it to a few calls. When the lock cannot be taken (the store's folder
+// cannot be written), the calls go to the file one by one and Commit returns the
+// error. A transaction made while its thread already has one joins that one.
+class RegTransaction {
+ public:
+  RegTransaction();
+  ~RegTransaction();
+  RegTransaction(const RegTransaction&) = delete;
+  RegTransaction& operator=(const RegTransaction&) = delete;
+
+  LONG Commit();
+
+ private:
+  std::unique_ptr<store::Batch> batch_;
+};
 
 // Where the store file lives for the current user.
 std::string RegistryStorePath();

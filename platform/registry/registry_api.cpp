@@ -1,6 +1,7 @@
-// The registry calls over the store file. Every call reads the file afresh, and every
-// change goes through one locked read-change-replace of the file, so handles hold
-// nothing but a key path and what they may do.
+// The registry calls over the store file. Every call sees the file as it is now (the
+// parsed store is kept while the file stays the same), and every change goes through
+// one locked read-change-replace of the file, or into the thread's transaction, so
+// handles hold nothing but a key path and what they may do.
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -73,6 +74,7 @@ LONG FullPath(HKEY key, const char* subKey, RegKey& base, std::vector<std::strin
   if (!Handles().Get(key, base)) return ERROR_INVALID_HANDLE;
   std::vector<std::string> parts;
   if (!store::SplitKeyPath(subKey ? subKey : "", parts)) return ERROR_INVALID_PARAMETER;
+  if (base.path.size() + parts.size() > store::kDeepestKey) return ERROR_INVALID_PARAMETER;
   path = base.path;
   path.insert(path.end(), parts.begin(), parts.end());
   return ERROR_SUCCESS;
@@ -96,9 +98,12 @@ LONG RegOpenKeyExA(HKEY key, const char* subKey, DWORD /*options*/, REGSAM acces
   RegKey base;
   std::vector<std::string> path;
   if (LONG status = FullPath(key, subKey, base, path); status != ERROR_SUCCESS) return status;
-  store::RegTree tree;
-  if (LONG status = store::ReadStore(tree); status != ERROR_SUCCESS) return status;
-  if (!tree.Find(path)) return ERROR_FILE_NOT_FOUND;
+  if (LONG status = store::ReadStore([&](const store::RegTree& tree) {
+        return tree.Find(path) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+      });
+      status != ERROR_SUCCESS) {
+    return status;
+  }
   *result = Handles().Add(std::move(path), access);
   return ERROR_SUCCESS;
 }
@@ -114,8 +119,10 @@ LONG RegCreateKeyExA(HKEY key, const char* subKey, DWORD /*reserved*/,
 
   // An existing key opens without taking the lock, so a read-only store still opens.
   bool created = false;
-  store::RegTree current;
-  if (store::ReadStore(current) != ERROR_SUCCESS || !current.Find(path)) {
+  const LONG found = store::ReadStore([&](const store::RegTree& tree) {
+    return tree.Find(path) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+  });
+  if (found != ERROR_SUCCESS) {
     LONG status = store::ModifyStore([&](store::RegTree& tree, bool& changed) {
       tree.Create(path, &created);
       changed = created;
@@ -134,26 +141,26 @@ LONG RegQueryValueExA(HKEY key, const char* valueName, DWORD* reserved, DWORD* t
   RegKey handle;
   if (!Handles().Get(key, handle)) return ERROR_INVALID_HANDLE;
   if (!(handle.access & KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
-  store::RegTree tree;
-  if (LONG status = store::ReadStore(tree); status != ERROR_SUCCESS) return status;
-  const store::RegNode* node = tree.Find(handle.path);
-  if (!node) return ERROR_FILE_NOT_FOUND;
-  const store::RegValue* value = node->Value(valueName ? valueName : "");
-  if (!value) return ERROR_FILE_NOT_FOUND;
+  return store::ReadStore([&](const store::RegTree& tree) {
+    const store::RegNode* node = tree.Find(handle.path);
+    if (!node) return ERROR_FILE_NOT_FOUND;
+    const store::RegValue* value = node->Value(valueName ? valueName : "");
+    if (!value) return ERROR_FILE_NOT_FOUND;
 
-  if (type) *type = value->type;
-  const auto needed = static_cast<DWORD>(value->data.size());
-  if (!data) {
-    if (size) *size = needed;
-    return ERROR_SUCCESS;
-  }
-  if (*size < needed) {
+    if (type) *type = value->type;
+    const auto needed = static_cast<DWORD>(value->data.size());
+    if (!data) {
+      if (size) *size = needed;
+      return ERROR_SUCCESS;
+    }
+    if (*size < needed) {
+      *size = needed;
+      return ERROR_MORE_DATA;
+    }
+    std::memcpy(data, value->data.data(), needed);
     *size = needed;
-    return ERROR_MORE_DATA;
-  }
-  std::memcpy(data, value->data.data(), needed);
-  *size = needed;
-  return ERROR_SUCCESS;
+    return ERROR_SUCCESS;
+  });
 }
 
 LONG RegSetValueExA(HKEY key, const char* valueName, DWORD reserved, DWORD type,
@@ -191,9 +198,8 @@ LONG RegDeleteTreeA(HKEY key, const char* subKey) {
     if (!node) return ERROR_FILE_NOT_FOUND;
     if (path.empty()) {
       // The root itself stays; it is emptied.
-      changed = !node->children.empty() || !node->values.empty();
-      node->children.clear();
-      node->values.clear();
+      changed = !node->children().empty() || !node->values().empty();
+      node->Clear();
       return ERROR_SUCCESS;
     }
     std::vector<std::string> parentPath(path.begin(), path.end() - 1);
@@ -202,16 +208,22 @@ LONG RegDeleteTreeA(HKEY key, const char* subKey) {
   });
 }
 
+RegTransaction::RegTransaction() : batch_(std::make_unique<store::Batch>()) {}
+
+RegTransaction::~RegTransaction() = default;
+
+LONG RegTransaction::Commit() { return batch_->Commit(); }
+
 LONG RegQueryInfoKeyA(HKEY key, DWORD* subKeys, DWORD* values) {
   RegKey handle;
   if (!Handles().Get(key, handle)) return ERROR_INVALID_HANDLE;
-  store::RegTree tree;
-  if (LONG status = store::ReadStore(tree); status != ERROR_SUCCESS) return status;
-  const store::RegNode* node = tree.Find(handle.path);
-  if (!node) return ERROR_FILE_NOT_FOUND;
-  if (subKeys) *subKeys = static_cast<DWORD>(node->children.size());
-  if (values) *values = static_cast<DWORD>(node->values.size());
-  return ERROR_SUCCESS;
+  return store::ReadStore([&](const store::RegTree& tree) {
+    const store::RegNode* node = tree.Find(handle.path);
+    if (!node) return ERROR_FILE_NOT_FOUND;
+    if (subKeys) *subKeys = static_cast<DWORD>(node->children().size());
+    if (values) *values = static_cast<DWORD>(node->values().size());
+    return ERROR_SUCCESS;
+  });
 }
 
 }  // namespace tevra::win

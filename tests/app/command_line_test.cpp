@@ -10,7 +10,7 @@
 
 #include "app/profile.h"
 #include "modal_answerer.h"
-#include "platform/registry/registry.h"
+#include "platform/registry/string_value.h"
 #include "settings/comm_settings.h"
 #include "shell_fixture.h"
 
@@ -19,12 +19,7 @@ namespace {
 
 using namespace win;
 
-bool KeyExists(const char* path) {
-  HKEY key = nullptr;
-  if (RegOpenKeyExA(HKEY_CURRENT_USER, path, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
-  RegCloseKey(key);
-  return true;
-}
+bool KeyExists(const char* path) { return static_cast<bool>(ScopedKey::Open(path)); }
 
 class CommandLineTest : public ::testing::Test {
  protected:
@@ -145,13 +140,9 @@ TEST_F(CommandLineTest, UnregisterRemovesTheProfileButKeepsTheCommunicationSetti
   for (bool otherApplication : {false, true}) {
     WriteProfileInt("Settings", QStringLiteral("PreviewPages"), 2);
     ReplaceProfileSection("Recent File List", QStringLiteral("File%1"), {QStringLiteral("/tmp/a.txt")});
-    HKEY other = nullptr;
     if (otherApplication) {
-      ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Local AppWizard-Generated Applications\\Other",
-                                0, nullptr, 0, KEY_WRITE, nullptr, &other, nullptr),
-                ERROR_SUCCESS);
+      ASSERT_TRUE(ScopedKey::Create("Software\\Local AppWizard-Generated Applications\\Other"));
     }
-    if (other) RegCloseKey(other);
 
     ModalAnswerer answers;
     answers.PressButton(QMessageBox::Ok);

@@ -7,7 +7,7 @@
 #include "platform/comm/comm.h"
 #include "platform/comm/port_list.h"
 #include "platform/comm/port_names.h"
-#include "platform/registry/registry.h"
+#include "platform/registry/string_value.h"
 #include "support/pty_pair.h"
 #include "support/temp_config.h"
 
@@ -17,14 +17,16 @@ namespace {
 namespace fs = std::filesystem;
 
 void MapPort(const std::string& name, const std::string& data, DWORD type = REG_SZ) {
-  HKEY key = nullptr;
-  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, kPortMapKey, 0, nullptr, 0, KEY_WRITE, nullptr,
-                            &key, nullptr),
-            ERROR_SUCCESS);
-  ASSERT_EQ(RegSetValueExA(key, name.c_str(), 0, type, reinterpret_cast<const BYTE*>(data.c_str()),
+  if (type == REG_SZ) {
+    ASSERT_EQ(WriteStringValue(kPortMapKey, name.c_str(), data), ERROR_SUCCESS);
+    return;
+  }
+  const ScopedKey key = ScopedKey::Create(kPortMapKey);
+  ASSERT_TRUE(key);
+  ASSERT_EQ(RegSetValueExA(key.get(), name.c_str(), 0, type,
+                           reinterpret_cast<const BYTE*>(data.c_str()),
                            static_cast<DWORD>(data.size() + 1)),
             ERROR_SUCCESS);
-  RegCloseKey(key);
 }
 
 // A stand-in for /sys/class/tty and /dev: tty entries, ttyS ones with a port type.

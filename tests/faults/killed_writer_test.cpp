@@ -151,7 +151,7 @@ CommSettings Record(const std::string& port, const std::string& baud, int timeou
   return s;
 }
 
-TEST(KilledWriter, SettingsStoreLeavesAReadableStoreOfOldAndNewValues) {
+TEST(KilledWriter, SettingsStoreLeavesOneWholeRecordOrTheOther) {
   TempConfig config;
   const CommSettings before = Record("COM3", "4800", 3);
   const CommSettings first = Record("COM2", "19200", 20);
@@ -177,19 +177,9 @@ TEST(KilledWriter, SettingsStoreLeavesAReadableStoreOfOldAndNewValues) {
       EXPECT_EQ(entry.path().filename().string().find(".damaged"), std::string::npos);
     CommSettings loaded;
     loaded.LoadCommSettings();
-    // Each value is written on its own, so the record may mix the two; the first
-    // record was overwritten whole before the kill.
-    const auto oneOf = [&](auto field) {
-      return loaded.*field == first.*field || loaded.*field == second.*field;
-    };
-    EXPECT_TRUE(oneOf(&CommSettings::m_strPort)) << loaded.m_strPort;
-    EXPECT_TRUE(oneOf(&CommSettings::m_strBaudRate)) << loaded.m_strBaudRate;
-    EXPECT_TRUE(oneOf(&CommSettings::m_strByteSize));
-    EXPECT_TRUE(oneOf(&CommSettings::m_strParity));
-    EXPECT_TRUE(oneOf(&CommSettings::m_strStopBits));
-    EXPECT_TRUE(oneOf(&CommSettings::m_strFlowControl));
-    EXPECT_TRUE(oneOf(&CommSettings::m_nTimeout)) << loaded.m_nTimeout;
-    EXPECT_TRUE(oneOf(&CommSettings::m_nDelay)) << loaded.m_nDelay;
+    // A save writes its eight values together: the record is one of the two whole.
+    EXPECT_TRUE(loaded == first || loaded == second)
+        << loaded.m_strPort << " " << loaded.m_strBaudRate << " " << loaded.m_nTimeout;
   }
 }
 

@@ -1,3 +1,4 @@
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,11 +19,20 @@ TEST(RegistryThreads, ThreadsStoringAtOnceLoseNothing) {
   std::vector<std::thread> threads;
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([t] {
-      for (int i = 0; i < kEach; ++i) {
-        std::string name = "t" + std::to_string(t) + "-" + std::to_string(i);
-        EXPECT_EQ(test::PutValue("Software\\Threads", name.c_str(), REG_SZ, name + '\0'),
-                  ERROR_SUCCESS);
-        EXPECT_TRUE(test::GetValue("Software\\Threads", name.c_str()));
+      for (int i = 0; i < kEach; i += 2) {
+        // The first thread stores its values two at a time in a transaction, which
+        // holds the store while the others wait.
+        std::optional<RegTransaction> pair;
+        if (t == 0) pair.emplace();
+        for (int j = i; j < i + 2; ++j) {
+          std::string name = "t" + std::to_string(t) + "-" + std::to_string(j);
+          EXPECT_EQ(test::PutValue("Software\\Threads", name.c_str(), REG_SZ, name + '\0'),
+                    ERROR_SUCCESS);
+          EXPECT_TRUE(test::GetValue("Software\\Threads", name.c_str()));
+        }
+        if (pair) {
+          EXPECT_EQ(pair->Commit(), ERROR_SUCCESS);
+        }
       }
     });
   }

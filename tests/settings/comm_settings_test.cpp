@@ -5,6 +5,7 @@
 
 #include "../registry/as_other_user.h"
 #include "../registry/store_helpers.h"
+#include "platform/registry/store_write_seam.h"
 #include "settings/comm_settings.h"
 #include "support/temp_config.h"
 
@@ -171,7 +172,9 @@ TEST_F(CommSettingsStore, DefaultsSavedIntoAnEmptyStoreGiveExactlyTheEightTexts)
             "\n");
 }
 
-TEST_F(CommSettingsStore, SaveRewritesTheEightAndLeavesOtherValuesAlone) {
+int g_fileWrites = 0;
+
+TEST_F(CommSettingsStore, SaveRewritesTheEightInOneWriteAndLeavesOtherValuesAlone) {
   PutText("other", "kept");
   PutText("port", "COM6");
   CommSettings settings;
@@ -179,7 +182,13 @@ TEST_F(CommSettingsStore, SaveRewritesTheEightAndLeavesOtherValuesAlone) {
   settings.m_strBaudRate = "\xB4\xAE\x5C";
   settings.m_nTimeout = -5;
   settings.m_nDelay = INT32_MIN;
+  g_fileWrites = 0;
+  win::store::SetStoreWriteHook([](win::store::StoreWriteStep step) {
+    if (step == win::store::StoreWriteStep::kRenamed) ++g_fileWrites;
+  });
   settings.SaveCommSettings();
+  win::store::SetStoreWriteHook(nullptr);
+  EXPECT_EQ(g_fileWrites, 1);
   EXPECT_EQ(GetValue(kKey, "other"), (StoredValue{REG_SZ, "kept\0"s}));
   EXPECT_EQ(GetValue(kKey, "port"), (StoredValue{REG_SZ, "\0"s}));
   EXPECT_EQ(GetValue(kKey, "baudrate"), (StoredValue{REG_SZ, "\xB4\xAE\x5C\0"s}));

@@ -13,7 +13,7 @@
 #include <unistd.h>
 
 #include "platform/comm/port_names.h"
-#include "platform/registry/registry.h"
+#include "platform/registry/string_value.h"
 
 extern char** environ;
 
@@ -81,18 +81,8 @@ class StationProcess {
 
 // What the port map holds for COMn, or "<none>".
 inline std::string PortMapValue(unsigned n) {
-  win::HKEY key = nullptr;
-  if (win::RegOpenKeyExA(win::HKEY_CURRENT_USER, win::kPortMapKey, 0, win::KEY_READ,
-                         &key) != win::ERROR_SUCCESS)
-    return "<none>";
-  char data[512] = {};
-  win::DWORD size = sizeof data;
-  win::DWORD type = 0;
-  const auto name = "COM" + std::to_string(n);
-  const auto result = win::RegQueryValueExA(key, name.c_str(), nullptr, &type,
-                                            reinterpret_cast<win::BYTE*>(data), &size);
-  win::RegCloseKey(key);
-  return result == win::ERROR_SUCCESS && data[0] ? std::string(data) : "<none>";
+  const auto text = win::ReadStringValue(win::kPortMapKey, ("COM" + std::to_string(n)).c_str());
+  return text && !text->empty() ? *text : "<none>";
 }
 
 }  // namespace tevra::test
