@@ -99,7 +99,8 @@ BOOL ClearCommError(HANDLE port, DWORD* errors, COMSTAT* stat) {
     if (::ioctl(port->fd, TIOCINQ, &in) != 0 || in < 0) in = 0;
     if (::ioctl(port->fd, TIOCOUTQ, &out) != 0 || out < 0) out = 0;
     *stat = COMSTAT{};
-    stat->cbInQue = static_cast<DWORD>(port->inputEnd - port->inputStart + static_cast<std::size_t>(in));
+    const std::size_t readAhead = port->inputEnd - port->inputStart;
+    stat->cbInQue = static_cast<DWORD>(readAhead + static_cast<std::size_t>(in));
     stat->cbOutQue = static_cast<DWORD>(port->output.size() + static_cast<std::size_t>(out));
   }
   return TRUE;

@@ -151,7 +151,11 @@ TEST_F(CommOutput, ClearCommErrorCountsWhatWaitsToBeRead) {
   EXPECT_EQ(stat.cbInQue, 0u);
 
   ASSERT_TRUE(test::WriteMaster(pty_.master(), "P1\r\nP2\r\n"));
-  EXPECT_TRUE(test::WaitUntil([&] { return ClearCommError(port_, nullptr, &stat) && stat.cbInQue == 8; }));
+  const auto waiting = [&](DWORD count) {
+    return test::WaitUntil(
+        [&] { return ClearCommError(port_, nullptr, &stat) && stat.cbInQue == count; });
+  };
+  EXPECT_TRUE(waiting(8));
   // One byte read: the rest now waits in the read-ahead buffer, and still counts.
   COMMTIMEOUTS t{0, 0, 5000, 0, 0};
   ASSERT_TRUE(SetCommTimeouts(port_, &t));
@@ -161,7 +165,7 @@ TEST_F(CommOutput, ClearCommErrorCountsWhatWaitsToBeRead) {
   ASSERT_TRUE(ClearCommError(port_, nullptr, &stat));
   EXPECT_EQ(stat.cbInQue, 7u);
   ASSERT_TRUE(test::WriteMaster(pty_.master(), "P3\r\n"));
-  EXPECT_TRUE(test::WaitUntil([&] { return ClearCommError(port_, nullptr, &stat) && stat.cbInQue == 11; }));
+  EXPECT_TRUE(waiting(11));
 
   ASSERT_TRUE(WriteBytes("xyz"));
   ASSERT_TRUE(ClearCommError(port_, nullptr, &stat));

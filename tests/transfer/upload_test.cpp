@@ -118,8 +118,10 @@ TEST_P(UploadFlow, TransmitterReleasedOnlyForXonXoff) {
   if (c.released) {
     EXPECT_EQ(rig.instrument.Received(), "P1\r\r\nP2\r\n");
   }
-  EXPECT_TRUE(rig.log.Contains("box "s + (c.released ? texts::kCommFinished : texts::kCommFailed)));
-  EXPECT_FALSE(rig.log.Contains("box "s + (c.released ? texts::kCommFailed : texts::kCommFinished)));
+  const std::string ending = c.released ? texts::kCommFinished : texts::kCommFailed;
+  const std::string other = c.released ? texts::kCommFailed : texts::kCommFinished;
+  EXPECT_TRUE(rig.log.Contains("box " + ending));
+  EXPECT_FALSE(rig.log.Contains("box " + other));
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, UploadFlow, ::testing::ValuesIn(kFlow),
@@ -128,7 +130,8 @@ INSTANTIATE_TEST_SUITE_P(Table, UploadFlow, ::testing::ValuesIn(kFlow),
 // Survey points, CR LF after each, and what they become on the line.
 std::string Points(int count) {
   std::string text;
-  for (int i = 0; i < count; ++i) text += "P" + std::to_string(10000 + i) + ",1234.567,2345.678\r\n";
+  for (int i = 0; i < count; ++i)
+    text += "P" + std::to_string(10000 + i) + ",1234.567,2345.678\r\n";
   return text;
 }
 std::string Wire(const std::string& text) {
