@@ -17,15 +17,19 @@ LineAssembly::Step LineAssembly::Take(unsigned char byte) {
     if (byte == kLF) return Step::kMore;  // the tail of the instrument's previous line end
   }
   if (byte == kEndMark) return Step::kEndMark;
-  pending_.push_back(static_cast<char>(byte));
+  if (byte != kCR && byte != kLF) {
+    // Bytes beyond the limit are not received as far as the offsets go: the line's
+    // kept part is what the pane gets.
+    if (pending_.size() >= kLineLimit) {
+      ++leftOut_;
+      return Step::kMore;
+    }
+    pending_.push_back(static_cast<char>(byte));
+  }
   ++received_;
   if (byte != kCR) return Step::kMore;
 
-  line_.clear();
-  for (const char c : pending_) {
-    const auto b = static_cast<unsigned char>(c);
-    if (b != kLF && b != kCR) line_.push_back(c);
-  }
+  line_.swap(pending_);
   line_ += "\r\n";
   pending_.clear();
   if (firstLine_) {

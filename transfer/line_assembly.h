@@ -9,9 +9,14 @@ namespace tevra {
 
 class LineAssembly {
  public:
+  // The most bytes of one line that are kept: as much as the pane holds in all. Line
+  // noise without a CR must not grow the buffer without end.
+  static constexpr std::size_t kLineLimit = 0xFFFFF;
+
   enum class Step { kMore, kLine, kEndMark };
 
-  // Takes the next byte read. kLine: a CR completed a line (see line() and offset()).
+  // Takes the next byte read. kLine: a CR completed a line (see line() and offset());
+  // of a line longer than kLineLimit the first kLineLimit bytes are kept.
   // kEndMark: the instrument's end mark; it is not taken and the download is over.
   Step Take(unsigned char byte);
 
@@ -21,13 +26,16 @@ class LineAssembly {
   // inserted. None for the first line, which goes where clearing the pane left the
   // caret.
   std::optional<std::size_t> offset() const { return offset_; }
+  // Bytes of over-long lines that were counted but not kept, this session.
+  std::size_t leftOut() const { return leftOut_; }
 
  private:
-  std::string pending_;        // bytes since the previous CR, line-break bytes included
+  std::string pending_;        // the kept bytes since the previous CR, without CR and LF
   std::string line_;
   std::optional<std::size_t> offset_;
   std::size_t received_ = 0;   // bytes taken into lines this session
   std::size_t inserted_ = 0;   // bytes of completed lines this session
+  std::size_t leftOut_ = 0;
   bool firstByte_ = true;
   bool firstLine_ = true;
 };

@@ -8,7 +8,7 @@ namespace tevra {
 
 using namespace win;
 
-win::HANDLE OpenCommPort(const CommSettings& settings) {
+win::HANDLE OpenCommPort(const CommSettings& settings, XonXoff xonXoff) {
   HANDLE port = CreateFileA(settings.m_strPort.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                             OPEN_EXISTING, 0, nullptr);
   if (port == INVALID_HANDLE_VALUE) {
@@ -34,6 +34,14 @@ win::HANDLE OpenCommPort(const CommSettings& settings) {
   dcb.Parity = std::strcmp(parity, "Even") == 0  ? EVENPARITY
                : std::strcmp(parity, "Odd") == 0 ? ODDPARITY
                                                  : NOPARITY;
+  // The port's own software flow control is not kept: Linux starts terminals with it
+  // on, and it would take 0x11 and 0x13 out of a download. Input flow control stays
+  // off in both directions (a download never writes, an upload never reads). Hardware
+  // flow control stays as the device has it.
+  dcb.fOutX = xonXoff == XonXoff::kOnSending ? 1 : 0;
+  dcb.fInX = 0;
+  dcb.XonChar = 0x11;
+  dcb.XoffChar = 0x13;
   if (!SetCommState(port, &dcb)) {
     AfxMessageBox("无法设置通讯参数!", MB_OK);
     CloseHandle(port);

@@ -20,9 +20,14 @@ struct TransferJob {
   TextPane* pane = nullptr;
 };
 
+// Software flow control is the session's to choose: a download never has it, so XON
+// and XOFF reach it as data; an upload honours the instrument's XON/XOFF only when the
+// flow-control text is "XonXoff".
+enum class XonXoff { kOff, kOnSending };
+
 // Opens and configures the port; reports its own failures. INVALID_HANDLE_VALUE when
 // the set-up failed (nothing is then left open).
-win::HANDLE OpenCommPort(const CommSettings& settings);
+win::HANDLE OpenCommPort(const CommSettings& settings, XonXoff xonXoff = XonXoff::kOff);
 
 // The command handlers' logic, on the user-interface thread: the unsaved-text
 // question, then a detached worker. Return at once.
@@ -35,7 +40,9 @@ unsigned ReceiveThreadProc(TransferJob job);
 unsigned SendThreadProc(TransferJob job);
 
 void SplitText(std::vector<std::string>& pieces, std::string text, std::string separator);
-void SendLine(std::string piece, win::HANDLE port);
+// Writes the piece and CR LF and hands them to the line. False when the line is gone
+// (hang-up, device removed, I/O error, cancelled): nothing more can reach the instrument.
+bool SendLine(std::string piece, win::HANDLE port);
 
 // Program exit: no more message boxes, every blocked port call fails at once, and the
 // call waits up to `wait` for running workers to end. True when none is left.

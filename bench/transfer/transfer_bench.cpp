@@ -132,7 +132,7 @@ int main(int argc, char** argv) {
 
   std::printf("download: %.1fx the 115200 baud line rate (target >= 20x)\n", downloadRatio);
   std::printf("download: longest user-interface stall %.1f ms (target <= 50 ms)\n", stallMs);
-  std::printf("upload:   %.1fx the 115200 baud line rate (target >= 20x)\n", uploadRatio);
+  std::printf("upload:   %.1fx the 115200 baud line rate (target >= 50x)\n", uploadRatio);
   std::filesystem::remove_all(config);
   return 0;
 }

@@ -4,7 +4,10 @@
 //
 // Error contract: calls that return BOOL give FALSE on failure and never throw;
 // CreateFileA gives INVALID_HANDLE_VALUE. A hang-up or I/O error during ReadFile or
-// WriteFile is a failure (FALSE), never a count of 0.
+// WriteFile is a failure (FALSE), never a count of 0. Bytes written may wait in the
+// port's output queue (see SetupComm), so a line that went away may show only at
+// FlushFileBuffers, DrainCommOutput or CloseHandle: each of them is FALSE when bytes
+// written could not be handed on; CloseHandle releases the port all the same.
 // Thread safety: a handle belongs to the thread that opened it; only CancelCommIo and
 // CancelAllCommIo may be called from another thread.
 #include "platform/win_types.h"
@@ -64,6 +67,20 @@ struct DCB {
 };
 static_assert(sizeof(DCB) == 28);
 
+// What ClearCommError reports of a port's queues. Laid out like the platform's record.
+struct COMSTAT {
+  DWORD fCtsHold : 1;
+  DWORD fDsrHold : 1;
+  DWORD fRlsdHold : 1;
+  DWORD fXoffHold : 1;
+  DWORD fXoffSent : 1;
+  DWORD fEof : 1;
+  DWORD fTxim : 1;
+  DWORD fReserved : 25;
+  DWORD cbInQue;   // bytes received and not yet read: read ahead plus the kernel's queue
+  DWORD cbOutQue;  // bytes written and not yet sent: gathered plus the kernel's queue
+};
+
 struct COMMTIMEOUTS {
   DWORD ReadIntervalTimeout;
   DWORD ReadTotalTimeoutMultiplier;
@@ -72,16 +89,32 @@ struct COMMTIMEOUTS {
   DWORD WriteTotalTimeoutConstant;
 };
 
+// Opens only a serial port or the slave of a pseudo-terminal, and starts it in raw
+// mode without software flow control.
 HANDLE CreateFileA(const char* fileName, DWORD access, DWORD shareMode,
                    const void* securityAttributes, DWORD creation, DWORD flags,
                    HANDLE templateFile);
+// inQueue sizes the read-ahead buffer; outQueue is how many written bytes are gathered
+// before they go to the kernel together (0, as before the first call: none).
 BOOL SetupComm(HANDLE port, DWORD inQueue, DWORD outQueue);
 BOOL GetCommState(HANDLE port, DCB* dcb);
 BOOL SetCommState(HANDLE port, DCB* dcb);
 BOOL SetCommTimeouts(HANDLE port, COMMTIMEOUTS* timeouts);
 BOOL ReadFile(HANDLE port, void* buffer, DWORD toRead, DWORD* read, void* overlapped);
+// Succeeds once the port has taken the bytes, into the output queue or the kernel's.
 BOOL WriteFile(HANDLE port, const void* buffer, DWORD toWrite, DWORD* written, void* overlapped);
+// Hands the gathered bytes to the kernel; it does not wait for them to leave the port.
+BOOL FlushFileBuffers(HANDLE port);
+// Waits until every byte written has left the port. FALSE when the line is gone, the
+// port is cancelled, or the output made no progress for a minute (held by XOFF or a
+// dead line); what was still queued is then discarded.
+BOOL DrainCommOutput(HANDLE port);
+// errors: always 0 (termios keeps no such record). A hung-up line counts no queued bytes
+// in the kernel; what was read ahead still counts, as ReadFile still returns it.
+BOOL ClearCommError(HANDLE port, DWORD* errors, COMSTAT* stat);
 BOOL EscapeCommFunction(HANDLE port, DWORD function);
+// Drains the output first, as DrainCommOutput does, and releases the port whatever
+// the drain gave: FALSE tells that bytes written did not all leave the port.
 BOOL CloseHandle(HANDLE port);
 
 // Makes a blocked or later ReadFile/WriteFile on this port fail at once. Any thread.

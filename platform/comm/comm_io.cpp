@@ -1,4 +1,4 @@
-// Byte I/O with the desktop platform's time-out rules, on a non-blocking tty and poll.
+// Reads with the desktop platform's time-out rules, on a non-blocking tty and poll.
 // Every wait also watches the port's cancel descriptor. A hang-up or I/O error is a
 // failure; only a time-out that passes gives a short (possibly empty) count.
 #include <poll.h>
@@ -14,17 +14,7 @@
 #include "platform/comm/comm_port.h"
 
 namespace tevra::win {
-namespace {
 
-using Clock = std::chrono::steady_clock;
-constexpr DWORD MAXDWORD = std::numeric_limits<DWORD>::max();
-
-enum class Wait { Ready, HungUp, TimedOut, Failed };
-
-// Waits for the port to become readable or writable, up to `deadline` (none: for
-// ever). Failed on cancellation, an error or a hang-up when waiting to write; a
-// hang-up while waiting to read is HungUp so that the read can still fetch what the
-// line delivered before it went down.
 Wait WaitFor(CommPort& port, short events, std::optional<Clock::time_point> deadline) {
   for (;;) {
     if (port.cancelled.load()) return Wait::Failed;
@@ -47,6 +37,10 @@ Wait WaitFor(CommPort& port, short events, std::optional<Clock::time_point> dead
     if (fds[0].revents & events) return Wait::Ready;
   }
 }
+
+namespace {
+
+constexpr DWORD MAXDWORD = std::numeric_limits<DWORD>::max();
 
 enum class Fill { Got, Empty, Failed };
 
@@ -83,6 +77,8 @@ BOOL ReadFile(HANDLE port, void* buffer, DWORD toRead, DWORD* read, void* /*over
   if (read) *read = 0;
   if (!IsUsable(port) || (buffer == nullptr && toRead > 0)) return FALSE;
   if (port->cancelled.load()) return FALSE;
+  // A caller that waits for an answer must not leave its question in our queue.
+  if (!port->output.empty() && !FlushOutput(*port)) return FALSE;
   auto* out = static_cast<unsigned char*>(buffer);
   // The common case, a byte already read ahead: no clock, no system call.
   if (port->inputEnd - port->inputStart >= toRead) {
@@ -130,35 +126,6 @@ BOOL ReadFile(HANDLE port, void* buffer, DWORD toRead, DWORD* read, void* /*over
     if (w == Wait::HungUp && FillInput(*port) != Fill::Got) return FALSE;
   }
   if (read) *read = got;
-  return TRUE;
-}
-
-BOOL WriteFile(HANDLE port, const void* buffer, DWORD toWrite, DWORD* written,
-               void* /*overlapped*/) {
-  if (written) *written = 0;
-  if (!IsUsable(port) || (buffer == nullptr && toWrite > 0)) return FALSE;
-  if (port->cancelled.load()) return FALSE;
-  const auto* in = static_cast<const unsigned char*>(buffer);
-  const COMMTIMEOUTS& t = port->timeouts;
-  std::optional<Clock::time_point> total;
-  if (t.WriteTotalTimeoutMultiplier != 0 || t.WriteTotalTimeoutConstant != 0)
-    total = After(static_cast<unsigned long long>(t.WriteTotalTimeoutMultiplier) * toWrite +
-                  t.WriteTotalTimeoutConstant);
-
-  DWORD done = 0;
-  while (done < toWrite) {
-    ssize_t n = ::write(port->fd, in + done, toWrite - done);
-    if (n > 0) {
-      done += static_cast<DWORD>(n);
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno != EAGAIN) return FALSE;
-    Wait w = WaitFor(*port, POLLOUT, total);
-    if (w == Wait::Failed) return FALSE;
-    if (w == Wait::TimedOut) break;
-  }
-  if (written) *written = done;
   return TRUE;
 }
 

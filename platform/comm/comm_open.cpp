@@ -1,7 +1,6 @@
 // Opening and closing a port: exclusive use, raw mode, and the port's own settings
 // put back when we are done with it.
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
@@ -9,8 +8,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstdint>
+#include <cstdio>
 
 #include "platform/comm/comm_port.h"
 #include "platform/comm/port_names.h"
@@ -23,52 +22,32 @@ bool IsUsable(HANDLE port) { return port != nullptr && port != INVALID_HANDLE_VA
 
 namespace {
 
-// How long close waits for queued output that makes no progress before it gives up
-// on it. An instrument that is busy storing may hold XOFF for many seconds after the
-// last line, and the bytes it has not taken yet are part of the upload; only a line
-// that stays stopped for a whole minute is taken for dead, so close cannot hang.
-constexpr auto kDrainStall = std::chrono::seconds(60);
-
-int OpenTty(const char* path) {
-  // Only a character device is opened at all: opening some other node (a FIFO, a
-  // watchdog) could itself do harm.
+// Opens the device at `path` only when it is a serial port or the slave of a
+// pseudo-terminal. The node is looked at through an O_PATH descriptor, which runs no
+// driver's open: opening /dev/ptmx would create a terminal, /dev/tty would give the
+// controlling one, and another character device may act on being opened at all.
+int OpenTty(const char* path, TtyKind* kind) {
+  const int probe = ::open(path, O_PATH | O_CLOEXEC);
+  if (probe < 0) return -1;
   struct stat st {};
-  if (::stat(path, &st) != 0 || !S_ISCHR(st.st_mode)) return -1;
-  int fd = ::open(path, O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+  *kind = ::fstat(probe, &st) == 0 && S_ISCHR(st.st_mode) ? KindOfTty(st.st_rdev) : TtyKind::kOther;
+  if (*kind == TtyKind::kOther) {
+    ::close(probe);
+    return -1;
+  }
+  // Reopened through that descriptor rather than the name, so the node opened is the
+  // node that was checked even if the name changes meanwhile.
+  char self[64];
+  std::snprintf(self, sizeof self, "/proc/self/fd/%d", probe);
+  const int fd = ::open(self, O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+  ::close(probe);
   if (fd < 0) return -1;
   struct termios2 tio {};
-  if (::fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode) || ::ioctl(fd, TCGETS2, &tio) != 0) {
+  if (::ioctl(fd, TCGETS2, &tio) != 0) {
     ::close(fd);
     return -1;
   }
   return fd;
-}
-
-// Waits until the kernel has sent what we wrote, so closing loses no byte. A pty whose
-// master is gone reports nothing queued; a line that stops moving is given up after
-// kDrainStall so that close cannot hang; cancellation gives up at once.
-void DrainOutput(CommPort& port) {
-  int last = -1;
-  auto lastProgress = std::chrono::steady_clock::now();
-  for (;;) {
-    int queued = 0;
-    if (::ioctl(port.fd, TIOCOUTQ, &queued) != 0 || queued <= 0) break;
-    auto now = std::chrono::steady_clock::now();
-    if (queued != last) {
-      last = queued;
-      lastProgress = now;
-    } else if (now - lastProgress > kDrainStall) {
-      ::ioctl(port.fd, TCFLSH, TCOFLUSH);
-      return;
-    }
-    pollfd cancel{port.cancelFd, POLLIN, 0};
-    if (port.cancelled.load() || ::poll(&cancel, 1, 20) > 0) {
-      ::ioctl(port.fd, TCFLSH, TCOFLUSH);
-      return;
-    }
-  }
-  // The queue is empty; this waits for the last character to leave the transmitter.
-  ::ioctl(port.fd, TCSBRK, 1);
 }
 
 }  // namespace
@@ -83,7 +62,8 @@ HANDLE CreateFileA(const char* fileName, DWORD access, DWORD /*shareMode*/,
   auto path = ResolvePortName(fileName);
   if (!path) return INVALID_HANDLE_VALUE;
 
-  int fd = OpenTty(path->c_str());
+  TtyKind kind = TtyKind::kOther;
+  int fd = OpenTty(path->c_str(), &kind);
   if (fd < 0) return INVALID_HANDLE_VALUE;
   // flock keeps out every other opener that asks (this program, picocom, minicom...);
   // TIOCEXCL keeps out the rest, except for root.
@@ -95,6 +75,7 @@ HANDLE CreateFileA(const char* fileName, DWORD access, DWORD /*shareMode*/,
 
   auto* port = new CommPort;
   port->fd = fd;
+  port->pseudoTerminal = kind == TtyKind::kPseudoTerminal;
   port->extras = DefaultExtras();
   ::ioctl(fd, TCGETS2, &port->original);
   struct termios2 raw = port->original;
@@ -120,14 +101,14 @@ HANDLE CreateFileA(const char* fileName, DWORD access, DWORD /*shareMode*/,
 
 BOOL CloseHandle(HANDLE port) {
   if (!IsUsable(port)) return FALSE;
-  DrainOutput(*port);
+  const bool delivered = DrainOutput(*port);
   UnregisterPort(port);
   ::ioctl(port->fd, TCSETS2, &port->original);
   ::ioctl(port->fd, TIOCNXCL);
   ::close(port->fd);
   ::close(port->cancelFd);
   delete port;
-  return TRUE;
+  return delivered ? TRUE : FALSE;
 }
 
 }  // namespace tevra::win

@@ -4,6 +4,8 @@
 #include <asm/termbits.h>
 
 #include <atomic>
+#include <chrono>
+#include <optional>
 #include <vector>
 
 #include "platform/comm/comm.h"
@@ -25,14 +27,47 @@ struct CommPort {
   DCB extras{};
   COMMTIMEOUTS timeouts{};
 
+  // A pseudo-terminal slave: it reports 8 data bits and no parity whatever it is asked.
+  bool pseudoTerminal = false;
+
   // Bytes read from the kernel but not yet handed to the caller.
   std::vector<unsigned char> input;
   std::size_t inputStart = 0;
   std::size_t inputEnd = 0;
+
+  // Bytes written but not yet handed to the kernel: one-byte writes are gathered up to
+  // the output queue size that SetupComm set (0: every write goes straight through).
+  std::vector<unsigned char> output;
+  std::size_t outputQueue = 0;
+  // Bytes were written since the last drain that saw the queue empty.
+  bool undrained = false;
 };
 
 // A handle that can be used at all (not null, not INVALID_HANDLE_VALUE).
 bool IsUsable(HANDLE port);
+
+using Clock = std::chrono::steady_clock;
+
+enum class Wait { Ready, HungUp, TimedOut, Failed };
+
+// Waits for the port to become readable (POLLIN) or writable (POLLOUT), up to
+// `deadline` (none: for ever). Failed on cancellation, an error or a hang-up when
+// waiting to write; a hang-up while waiting to read is HungUp so that the read can
+// still fetch what the line delivered before it went down.
+Wait WaitFor(CommPort& port, short events, std::optional<Clock::time_point> deadline);
+
+// Hands the gathered output to the kernel, waiting as long as the line holds it back.
+// False when the line is gone or the port was cancelled; the gathered bytes are then
+// dropped, as the line can no longer carry them.
+bool FlushOutput(CommPort& port);
+// Waits until the kernel has sent everything written (the gathered bytes first).
+// False when the line is gone, the port was cancelled, or the queue made no progress
+// for a minute (flow-stopped or dead line); what is still queued is then discarded.
+bool DrainOutput(CommPort& port);
+
+// What the character device `rdev` is, from the kernel's list of tty drivers.
+enum class TtyKind { kOther, kSerial, kPseudoTerminal };
+TtyKind KindOfTty(unsigned long rdev);
 
 // DCB <-> termios2, in one place. RequestLine fails (false, `out` untouched) for what a
 // line cannot do: baud 0, data bits outside 5..8, unknown parity or stop-bit codes.

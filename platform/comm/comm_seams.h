@@ -1,5 +1,8 @@
 #pragma once
 // Hooks for tests and diagnostics, beside the serial calls of comm.h.
+#include <chrono>
+#include <functional>
+
 #include "platform/comm/comm.h"
 
 namespace tevra::win {
@@ -7,6 +10,18 @@ namespace tevra::win {
 // While set, SetupComm refuses every request (a pseudo-terminal never does), so the
 // callers' handling of that failure can be exercised. Any thread.
 void SetSetupCommFailure(bool fail);
+
+// While set, the kernel's output queue of every port reads as what `queued` returns,
+// and a drain gives up after `stall` without progress rather than after a minute. A
+// pseudo-terminal has no output queue (its writes go straight to the other side), so
+// this is how a line that transmits slowly, or not at all, is played. An empty function
+// gives the kernel's count back. Any thread; `queued` runs on the port's thread.
+void SetOutputQueueSeam(std::function<int()> queued, std::chrono::milliseconds stall = {});
+
+// Reads the kernel's list of tty drivers from `path` rather than /proc/tty/drivers
+// (nullptr: the kernel's again), so a pseudo-terminal can pass for a serial port, whose
+// line parameters must read back as they were set, or for no terminal at all. Any thread.
+void SetTtyDriversList(const char* path);
 
 // The termios flags and speed that the last SetCommState asked the kernel for (or that
 // CreateFileA set up). A pseudo-terminal reports 8 data bits and no parity whatever it

@@ -19,6 +19,8 @@ std::atomic<bool> g_failSetupComm{false};
 // the kernel's queue does the rest.
 constexpr std::size_t kMinInputBuffer = 4 * 1024;
 constexpr std::size_t kMaxInputBuffer = 64 * 1024;
+// Gathering beyond this would only delay the bytes: the kernel queues more than enough.
+constexpr std::size_t kMaxOutputQueue = 64 * 1024;
 
 // A UART driver that cannot reach a rate sets the nearest one it can and reports it;
 // more than this much off and the line would not talk to the instrument.
@@ -31,8 +33,11 @@ bool CloseEnough(unsigned asked, unsigned got) {
 
 void SetSetupCommFailure(bool fail) { g_failSetupComm.store(fail); }
 
-BOOL SetupComm(HANDLE port, DWORD inQueue, DWORD /*outQueue*/) {
+BOOL SetupComm(HANDLE port, DWORD inQueue, DWORD outQueue) {
   if (!IsUsable(port) || g_failSetupComm.load()) return FALSE;
+  if (!FlushOutput(*port)) return FALSE;
+  port->outputQueue = std::min<std::size_t>(outQueue, kMaxOutputQueue);
+  port->output.reserve(port->outputQueue);
   if (inQueue == 0) return TRUE;
   // Keep bytes already read ahead: move them to the front, then size the buffer.
   auto& in = port->input;
@@ -61,10 +66,16 @@ BOOL SetCommState(HANDLE port, DCB* dcb) {
   if (!RequestLine(*dcb, before, &wanted)) return FALSE;
   if (::ioctl(port->fd, TCSETS2, &wanted) != 0) return FALSE;
 
-  // Only the rate is checked on read-back: a pseudo-terminal always reports 8 data
-  // bits and no parity, and that is not a refusal.
+  // A driver that cannot do what was asked may set something else and say nothing;
+  // the line would then garble every byte. A pseudo-terminal always reports 8 data bits
+  // and no parity, and that is not a refusal.
+  constexpr tcflag_t kFrame = CSIZE | PARENB | PARODD | CMSPAR;
   struct termios2 after {};
-  if (::ioctl(port->fd, TCGETS2, &after) != 0 || !CloseEnough(wanted.c_ospeed, after.c_ospeed)) {
+  const bool asAsked =
+      ::ioctl(port->fd, TCGETS2, &after) == 0 && CloseEnough(wanted.c_ospeed, after.c_ospeed) &&
+      (after.c_cflag & CSTOPB) == (wanted.c_cflag & CSTOPB) &&
+      (port->pseudoTerminal || (after.c_cflag & kFrame) == (wanted.c_cflag & kFrame));
+  if (!asAsked) {
     ::ioctl(port->fd, TCSETS2, &before);
     return FALSE;
   }
@@ -76,6 +87,22 @@ BOOL SetCommState(HANDLE port, DCB* dcb) {
 BOOL SetCommTimeouts(HANDLE port, COMMTIMEOUTS* timeouts) {
   if (!IsUsable(port) || timeouts == nullptr) return FALSE;
   port->timeouts = *timeouts;
+  return TRUE;
+}
+
+BOOL ClearCommError(HANDLE port, DWORD* errors, COMSTAT* stat) {
+  if (!IsUsable(port)) return FALSE;
+  if (errors) *errors = 0;
+  if (stat) {
+    int in = 0;
+    int out = 0;
+    if (::ioctl(port->fd, TIOCINQ, &in) != 0 || in < 0) in = 0;
+    if (::ioctl(port->fd, TIOCOUTQ, &out) != 0 || out < 0) out = 0;
+    *stat = COMSTAT{};
+    const std::size_t readAhead = port->inputEnd - port->inputStart;
+    stat->cbInQue = static_cast<DWORD>(readAhead + static_cast<std::size_t>(in));
+    stat->cbOutQue = static_cast<DWORD>(port->output.size() + static_cast<std::size_t>(out));
+  }
   return TRUE;
 }
 

@@ -118,8 +118,11 @@ void DescribeLine(const struct termios2& tio, const DCB& extras, DCB* dcb) {
 }
 
 void MakeRaw(struct termios2* tio) {
-  tio->c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXANY | IUCLC |
-                    IMAXBEL);
+  // No software flow control either: Linux starts every terminal with IXON, which
+  // would take XON and XOFF out of the data; a port starts without it, and the caller
+  // asks for it through the DCB.
+  tio->c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF |
+                    IXANY | IUCLC | IMAXBEL);
   tio->c_oflag &= ~OPOST;
   tio->c_lflag &= ~(ECHO | ECHOE | ECHOK | ECHONL | ECHOCTL | ECHOKE | ICANON | ISIG | IEXTEN);
   tio->c_cflag |= CREAD | CLOCAL;

@@ -107,11 +107,12 @@ TEST_F(Blocking, CancelFailsABlockedReadAndEveryLaterCall) {
   }
 }
 
+// The bytes are handed on by the flush: WriteFile only gathers them.
 TEST_F(Blocking, XoffHoldsWritesUntilXonOrCancel) {
   ASSERT_TRUE(EscapeCommFunction(port_, SETXOFF));
   auto write = std::async(std::launch::async, [this] {
     DWORD n = 0;
-    BOOL ok = WriteFile(port_, "held", 4, &n, nullptr);
+    BOOL ok = WriteFile(port_, "held", 4, &n, nullptr) && FlushFileBuffers(port_);
     return ok && n == 4;
   });
   EXPECT_EQ(test::ReadMaster(pty_.master(), 1, 300ms), "");
@@ -124,7 +125,7 @@ TEST_F(Blocking, XoffHoldsWritesUntilXonOrCancel) {
   ASSERT_TRUE(EscapeCommFunction(port_, SETXOFF));
   auto blocked = std::async(std::launch::async, [this] {
     DWORD n = 0;
-    return WriteFile(port_, "lost", 4, &n, nullptr);
+    return WriteFile(port_, "lost", 4, &n, nullptr) && FlushFileBuffers(port_);
   });
   EXPECT_NE(blocked.wait_for(200ms), std::future_status::ready);
   CancelCommIo(port_);

@@ -167,13 +167,12 @@ TEST_F(CommLine, RefusedParametersChangeNothing) {
   }
 }
 
-TEST_F(CommLine, RawBinaryBothWays) {
-  std::string all;
-  for (int b = 0; b < 256; ++b) all.push_back(static_cast<char>(b));
-  // No flow characters: with the port's inherited IXON the line itself takes those.
+TEST_F(CommLine, RawBinaryBothWaysXonAndXoffIncluded) {
+  // Every byte value, the flow characters among them: a port starts without the
+  // software flow control that Linux gives every terminal, so they are data.
   std::string data;
-  for (char c : all)
-    if (c != 0x11 && c != 0x13) data.push_back(c);
+  for (int b = 0; b < 256; ++b) data.push_back(static_cast<char>(b));
+  data += "\x13 after XOFF, \x11 after XON";
 
   ASSERT_TRUE(test::WriteMaster(pty_.master(), data));
   SetReadTimeout(5000);
@@ -186,6 +185,10 @@ TEST_F(CommLine, RawBinaryBothWays) {
   ASSERT_TRUE(WriteFile(port_, data.data(), static_cast<DWORD>(data.size()), &n, nullptr));
   EXPECT_EQ(n, data.size());
   EXPECT_EQ(test::ReadMaster(pty_.master(), data.size()), data);
+
+  const DCB dcb = State();
+  EXPECT_EQ(dcb.fOutX, 0u);
+  EXPECT_EQ(dcb.fInX, 0u);
 }
 
 TEST_F(CommLine, OneByteReadsServeEveryByteInOrder) {
@@ -246,6 +249,7 @@ TEST_F(CommLine, ThePortsOwnSettingsComeBackAtClose) {
   CloseHandle(port_);
   termios cooked = LineOf(pty_);
   cooked.c_lflag |= ICANON | ECHO;
+  cooked.c_iflag |= IXON | IXOFF;
   cfsetospeed(&cooked, B2400);
   cfsetispeed(&cooked, B2400);
   ASSERT_EQ(tcsetattr(pty_.master(), TCSANOW, &cooked), 0);
@@ -256,6 +260,7 @@ TEST_F(CommLine, ThePortsOwnSettingsComeBackAtClose) {
   EXPECT_FALSE(raw.c_lflag & (ICANON | ECHO));
   EXPECT_FALSE(raw.c_oflag & OPOST);
   EXPECT_FALSE(raw.c_iflag & ICRNL);
+  EXPECT_FALSE(raw.c_iflag & (IXON | IXOFF));
   DCB dcb = State();
   dcb.BaudRate = 9600;
   ASSERT_TRUE(SetCommState(port_, &dcb));
@@ -265,6 +270,7 @@ TEST_F(CommLine, ThePortsOwnSettingsComeBackAtClose) {
   termios restored = LineOf(pty_);
   EXPECT_TRUE(restored.c_lflag & ICANON);
   EXPECT_TRUE(restored.c_lflag & ECHO);
+  EXPECT_EQ(restored.c_iflag & (IXON | IXOFF), tcflag_t{IXON | IXOFF});
   EXPECT_EQ(cfgetospeed(&restored), speed_t{B2400});
 }
 

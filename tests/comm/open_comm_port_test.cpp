@@ -1,6 +1,8 @@
 // OpenCommPort on real pseudo-terminals: the line it sets up, and each failure with
 // its message, its order of message and close, and nothing left open.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <termios.h>
 
@@ -79,22 +81,64 @@ TEST(OpenCommPort, SetsTheLineFromTheSettingTexts) {
   }
 }
 
-TEST(OpenCommPort, FlowControlSettingLeavesTheDriversFlowFields) {
+// Whatever the terminal had: software flow control on sending only when the session
+// asks for it, never on receiving; hardware flow control as the device had it.
+TEST(OpenCommPort, SoftwareFlowControlIsTheSessionsHardwareTheDevices) {
+  for (bool rtscts : {false, true}) {
+    test::PtyPair pty;
+    termios inherited{};
+    tcgetattr(pty.master(), &inherited);
+    inherited.c_iflag |= IXON | IXOFF;
+    if (rtscts) inherited.c_cflag |= CRTSCTS;
+    else inherited.c_cflag &= ~CRTSCTS;
+    ASSERT_EQ(tcsetattr(pty.master(), TCSANOW, &inherited), 0);
+    for (XonXoff xonXoff : {XonXoff::kOff, XonXoff::kOnSending}) {
+      SCOPED_TRACE(std::string(rtscts ? "RTS/CTS, " : "") +
+                   (xonXoff == XonXoff::kOff ? "off" : "on sending"));
+      CommSettings settings;
+      settings.m_strPort = pty.path();
+      HANDLE port = OpenCommPort(settings, xonXoff);
+      ASSERT_NE(port, INVALID_HANDLE_VALUE);
+      termios line{};
+      tcgetattr(pty.master(), &line);
+      EXPECT_EQ((line.c_iflag & IXON) != 0, xonXoff == XonXoff::kOnSending);
+      EXPECT_FALSE(line.c_iflag & IXOFF);
+      EXPECT_EQ(line.c_cc[VSTART], 0x11);
+      EXPECT_EQ(line.c_cc[VSTOP], 0x13);
+      EXPECT_EQ((line.c_cflag & CRTSCTS) != 0, rtscts);
+      CloseHandle(port);
+    }
+  }
+}
+
+// A driver that sets other data bits or parity than asked and says nothing: the
+// session would garble every byte, so it does not start. (A pseudo-terminal does just
+// that; listed as a serial port, it is held to what a serial port must do.)
+TEST(OpenCommPort, ALineThatReadsBackOtherwiseIsRefused) {
+  test::TempConfig config;
   test::PtyPair pty;
-  termios before{};
-  tcgetattr(pty.master(), &before);
-  for (const char* flow : {"None", "XonXoff"}) {
+  struct stat st {};
+  ASSERT_EQ(::stat(pty.path().c_str(), &st), 0);
+  std::ofstream(config.dir() / "drivers")
+      << "serial               /dev/pts      " << major(st.st_rdev) << " 0-1048575 serial\n";
+  SetTtyDriversList((config.dir() / "drivers").c_str());
+  for (const char* bytes : {"8", "7"}) {
+    test::RecordedBoxes boxes;
     CommSettings settings;
     settings.m_strPort = pty.path();
-    settings.m_strFlowControl = flow;
+    settings.m_strByteSize = bytes;
     HANDLE port = OpenCommPort(settings);
-    ASSERT_NE(port, INVALID_HANDLE_VALUE);
-    termios line{};
-    tcgetattr(pty.master(), &line);
-    EXPECT_EQ(line.c_iflag & (IXON | IXOFF), before.c_iflag & (IXON | IXOFF)) << flow;
-    EXPECT_EQ(line.c_cflag & CRTSCTS, before.c_cflag & CRTSCTS) << flow;
-    CloseHandle(port);
+    if (bytes == std::string("8")) {
+      EXPECT_NE(port, INVALID_HANDLE_VALUE);
+      EXPECT_TRUE(boxes.Texts().empty());
+      CloseHandle(port);
+    } else {
+      EXPECT_EQ(port, INVALID_HANDLE_VALUE);
+      EXPECT_EQ(boxes.Texts(), std::vector<std::string>{kBadLine});
+    }
   }
+  SetTtyDriversList(nullptr);
+  EXPECT_TRUE(Openable(pty.path()));
 }
 
 TEST(OpenCommPort, ReadTimeoutIsSecondsTimesThousandIn32Bits) {

@@ -114,19 +114,23 @@ INSTANTIATE_TEST_SUITE_P(Phases, DownloadHangUp, ::testing::ValuesIn(kDownloadHa
 struct UploadHangUpCase {
   const char* name;
   std::size_t after;  // bytes the instrument takes before it goes; 0: during the prompt
+  int delay;          // the line delay, ms
 };
 
-const UploadHangUpCase kUploadHangUps[] = {{"DuringThePrompt", 0}, {"WhileSending", 20'000}};
+// With a line delay, 8,000 lines would take 800 s if every line still waited its turn.
+const UploadHangUpCase kUploadHangUps[] = {{"DuringThePrompt", 0, 0},
+                                           {"WhileSending", 20'000, 0},
+                                           {"WhileSendingWithLineDelay", 60, 100}};
 
 class UploadHangUp : public ::testing::TestWithParam<UploadHangUpCase> {};
 
-TEST_P(UploadHangUp, EndsAsUsualAndTheNextUploadWorks) {
+TEST_P(UploadHangUp, FailsAtOnceKeepsThePaneAndTheNextUploadWorks) {
   const UploadHangUpCase& c = GetParam();
   TempConfig config;
   TransferRig rig;
   MapPort("COM6", rig.instrument.path());
   rig.settings.m_strPort = "COM6";
-  rig.settings.m_nDelay = 0;
+  rig.settings.m_nDelay = c.delay;
   const std::string text = Points(8000);
   const std::string wire = Wire(text);
   rig.pane.UserSetsText(text, false);
@@ -147,8 +151,9 @@ TEST_P(UploadHangUp, EndsAsUsualAndTheNextUploadWorks) {
   EXPECT_LT(received.size(), wire.size());
   EXPECT_GE(received.size(), c.after);
   EXPECT_EQ(received, wire.substr(0, received.size()));
-  EXPECT_EQ(CountEvents(rig, "box "s + texts::kCommFinished), 1u);
-  EXPECT_FALSE(rig.log.Contains("box "s + texts::kCommFailed));
+  EXPECT_EQ(rig.Endings().back(), "at box: port gone, writable");
+  EXPECT_EQ(CountEvents(rig, "box "s + texts::kCommFailed), 1u);
+  EXPECT_FALSE(rig.log.Contains("box "s + texts::kCommFinished));
   EXPECT_EQ(rig.pane.Text(), text);
 
   Instrument replugged;
@@ -158,7 +163,7 @@ TEST_P(UploadHangUp, EndsAsUsualAndTheNextUploadWorks) {
   ASSERT_TRUE(rig.WaitForWorkersToEnd());
   ASSERT_TRUE(replugged.WaitForBytes(7));
   EXPECT_EQ(replugged.Received(), "A\r\r\nB\r\n");
-  EXPECT_EQ(CountEvents(rig, "box "s + texts::kCommFinished), 2u);
+  EXPECT_EQ(CountEvents(rig, "box "s + texts::kCommFinished), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Phases, UploadHangUp, ::testing::ValuesIn(kUploadHangUps),
