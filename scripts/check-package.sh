@@ -1,0 +1,116 @@
+#!/usr/bin/env bash
+# Builds the Debian package (scripts/package.sh) and checks it without installing it:
+# its control data and file list, the programs run from an extracted copy, the desktop
+# entry, the AppStream metainfo, both manual pages, and lintian. Any failure ends the
+# script with a non-zero status and says what failed.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+
+fail() { echo "check-package: FAILED: $*" >&2; exit 1; }
+step() { echo "--- $*"; }
+
+deb=$("$root/scripts/package.sh" | tail -n 1)
+[ -f "$deb" ] || fail "package.sh named no package file ($deb)"
+echo "package: $deb"
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/tevra-package-check-XXXXXX")
+trap 'rm -rf "$work"' EXIT
+app_id=io.github.tevra.TEVRA
+
+step "file name and control data"
+version=$(sed -n 's/^project(TEVRA VERSION \([^ ]*\) .*/\1/p' "$root/CMakeLists.txt")
+arch=$(dpkg --print-architecture)
+[ -n "$version" ] || fail "no version in CMakeLists.txt"
+[ "$(basename "$deb")" = "tevra_${version}_${arch}.deb" ] ||
+  fail "file name $(basename "$deb") is not tevra_${version}_${arch}.deb"
+dpkg-deb --info "$deb"
+field() { dpkg-deb --field "$deb" "$1"; }
+[ "$(field Package)" = tevra ] || fail "Package is '$(field Package)'"
+[ "$(field Version)" = "$version" ] || fail "Version is '$(field Version)', not $version"
+[ "$(field Architecture)" = "$arch" ] || fail "Architecture is '$(field Architecture)'"
+depends=$(field Depends)
+# From dpkg-shlibdeps (the libraries the programs link) and the run-time additions.
+for need in libc6 libstdc++6 libqt6core6 libqt6widgets6 libqt6printsupport6 libqt6serialport6 \
+            qt6-translations-l10n fonts-noto-cjk qt6-wayland libqt6svg6; do
+  grep -Eq "(^|, )$need( |,|$)" <<<"$depends" || fail "Depends lacks $need: $depends"
+done
+head -n 1 "$root/packaging/changelog" | grep -q "^tevra ($version) " ||
+  fail "packaging/changelog does not begin with version $version"
+
+step "contents"
+dpkg-deb --contents "$deb" | tee "$work/contents"
+for path in usr/bin/tevra usr/bin/tevra-station \
+            usr/share/applications/$app_id.desktop \
+            usr/share/icons/hicolor/scalable/apps/tevra.svg \
+            usr/share/metainfo/$app_id.metainfo.xml \
+            usr/share/doc/tevra/copyright usr/share/doc/tevra/changelog.gz \
+            usr/share/man/man1/tevra.1.gz usr/share/man/man1/tevra-station.1.gz; do
+  grep -q " \./$path\$" "$work/contents" || fail "the package lacks /$path"
+done
+awk '$2 != "root/root" { bad = 1; print "not owned by root:", $0 } END { exit bad }' \
+  "$work/contents" || fail "files not owned by root/root"
+
+step "extracted programs"
+tree="$work/root"
+dpkg-deb -x "$deb" "$tree"
+bin="$tree/usr/bin"
+for program in tevra tevra-station; do
+  file "$bin/$program" | grep -q "not stripped" && fail "$program is not stripped"
+  if readelf -d "$bin/$program" | grep -Eq "R(UN)?PATH"; then fail "$program carries a library search path"; fi
+  if ldd "$bin/$program" | grep -q "not found"; then fail "$program misses libraries: $(ldd "$bin/$program")"; fi
+done
+home="$work/home"
+mkdir -p "$home"
+run() {
+  env -u LD_LIBRARY_PATH HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_STATE_HOME="$home/state" \
+      QT_QPA_PLATFORM=offscreen timeout 60 "$@"
+}
+out=$(run "$bin/tevra" --version) || fail "tevra --version exited $?"
+[ "$out" = "TEVRA $version" ] || fail "tevra --version said '$out'"
+run "$bin/tevra" --help >"$work/help" || fail "tevra --help exited non-zero"
+grep -q "^Usage: tevra" "$work/help" || fail "tevra --help shows no usage"
+run "$bin/tevra-station" --help >"$work/station-help" || fail "tevra-station --help exited non-zero"
+grep -q "^Usage: tevra-station" "$work/station-help" || fail "tevra-station --help shows no usage"
+# The whole program once: open a Chinese text, print it to a PDF, end.
+printf 'P1,100.000,200.000\r\n\xb5\xe3\xc3\xfb\r\n' >"$work/points.txt"  # 点名 in code page 936
+run env TEVRA_PRINT_FILE="$work/points.pdf" "$bin/tevra" -p "$work/points.txt" ||
+  fail "tevra -p exited non-zero"
+pdftotext "$work/points.pdf" - | grep -q "点名" || fail "the printed PDF lacks the document's text"
+
+step "desktop entry"
+desktop-file-validate "$tree/usr/share/applications/$app_id.desktop" ||
+  fail "desktop-file-validate"
+grep -q "^Exec=tevra " "$tree/usr/share/applications/$app_id.desktop" || fail "desktop entry runs no tevra"
+
+step "AppStream metainfo"
+appstreamcli validate --no-net "$tree/usr/share/metainfo/$app_id.metainfo.xml" ||
+  fail "appstreamcli validate"
+
+step "manual pages"
+for page in tevra tevra-station; do
+  file="$tree/usr/share/man/man1/$page.1.gz"
+  gzip -t "$file" || fail "$page.1.gz is not gzip"
+  # As lintian renders them: every warning of man or groff is a fault.
+  warnings=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$file" 2>&1 >/dev/null)
+  [ -z "$warnings" ] || fail "man -l $page.1.gz warns: $warnings"
+  text=$(MANWIDTH=80 man -l "$file" 2>/dev/null)
+  for section in NAME SYNOPSIS DESCRIPTION OPTIONS ENVIRONMENT FILES "EXIT STATUS"; do
+    grep -q "^$section" <<<"$text" || fail "$page.1 has no $section section"
+  done
+done
+man_text=$(MANWIDTH=200 man -l "$tree/usr/share/man/man1/tevra.1.gz" 2>/dev/null)
+for word in TEVRA_PRINT_FILE XDG_CONFIG_HOME XDG_STATE_HOME --list-ports --captures dialout \
+            'Software\\TEVRA\\Ports' user.reg; do
+  grep -qF -- "$word" <<<"$man_text" || fail "tevra.1 does not mention $word"
+done
+
+step "lintian"
+# Errors fail; so does any warning not listed as accepted (packaging/lintian-accepted,
+# each with its reason in the README).
+lintian --no-tag-display-limit --fail-on error "$deb" | tee "$work/lintian" ||
+  fail "lintian reports errors"
+accepted=$(sed -e 's/#.*//' -e '/^[[:space:]]*$/d' "$root/packaging/lintian-accepted")
+unexpected=$(awk '$1 == "W:" { print $3 }' "$work/lintian" | sort -u | grep -vxF -f <(echo "$accepted") || true)
+[ -z "$unexpected" ] || fail "lintian warnings not accepted in packaging/lintian-accepted: $unexpected"
+
+echo "check-package: $deb passed every check"
