@@ -29,10 +29,11 @@ field() { dpkg-deb --field "$deb" "$1"; }
 [ "$(field Version)" = "$version" ] || fail "Version is '$(field Version)', not $version"
 [ "$(field Architecture)" = "$arch" ] || fail "Architecture is '$(field Architecture)'"
 depends=$(field Depends)
+depend_names=$(tr ',' '\n' <<<"$depends" | awk '{ print $1 }')
 # From dpkg-shlibdeps (the libraries the programs link) and the run-time additions.
 for need in libc6 libstdc++6 libqt6core6 libqt6widgets6 libqt6printsupport6 libqt6serialport6 \
             qt6-translations-l10n fonts-noto-cjk qt6-wayland libqt6svg6; do
-  grep -Eq "(^|, )$need( |,|$)" <<<"$depends" || fail "Depends lacks $need: $depends"
+  grep -qxF "$need" <<<"$depend_names" || fail "Depends lacks $need: $depends"
 done
 head -n 1 "$root/packaging/changelog" | grep -q "^tevra ($version) " ||
   fail "packaging/changelog does not begin with version $version"
@@ -60,10 +61,10 @@ for program in tevra tevra-station; do
   if ldd "$bin/$program" | grep -q "not found"; then fail "$program misses libraries: $(ldd "$bin/$program")"; fi
 done
 home="$work/home"
-mkdir -p "$home"
+mkdir -p -m 0700 "$home" "$home/runtime"
 run() {
   env -u LD_LIBRARY_PATH HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_STATE_HOME="$home/state" \
-      QT_QPA_PLATFORM=offscreen timeout 60 "$@"
+      XDG_RUNTIME_DIR="$home/runtime" QT_QPA_PLATFORM=offscreen timeout 60 "$@"
 }
 out=$(run "$bin/tevra" --version) || fail "tevra --version exited $?"
 [ "$out" = "TEVRA $version" ] || fail "tevra --version said '$out'"
@@ -85,6 +86,8 @@ grep -q "^Exec=tevra " "$tree/usr/share/applications/$app_id.desktop" || fail "d
 step "AppStream metainfo"
 appstreamcli validate --no-net "$tree/usr/share/metainfo/$app_id.metainfo.xml" ||
   fail "appstreamcli validate"
+# The tree as installed: the metainfo with the desktop entry it launches.
+appstreamcli validate-tree --no-net "$tree" || fail "appstreamcli validate-tree"
 
 step "manual pages"
 for page in tevra tevra-station; do
@@ -100,17 +103,15 @@ for page in tevra tevra-station; do
 done
 man_text=$(MANWIDTH=200 man -l "$tree/usr/share/man/man1/tevra.1.gz" 2>/dev/null)
 for word in TEVRA_PRINT_FILE XDG_CONFIG_HOME XDG_STATE_HOME --list-ports --captures dialout \
-            'Software\\TEVRA\\Ports' user.reg; do
+            'Software\TEVRA\Ports' user.reg; do
   grep -qF -- "$word" <<<"$man_text" || fail "tevra.1 does not mention $word"
 done
 
 step "lintian"
-# Errors fail; so does any warning not listed as accepted (packaging/lintian-accepted,
-# each with its reason in the README).
-lintian --no-tag-display-limit --fail-on error "$deb" | tee "$work/lintian" ||
-  fail "lintian reports errors"
-accepted=$(sed -e 's/#.*//' -e '/^[[:space:]]*$/d' "$root/packaging/lintian-accepted")
-unexpected=$(awk '$1 == "W:" { print $3 }' "$work/lintian" | sort -u | grep -vxF -f <(echo "$accepted") || true)
-[ -z "$unexpected" ] || fail "lintian warnings not accepted in packaging/lintian-accepted: $unexpected"
+# Errors and warnings both fail: the package has none today, and a new one is either
+# fixed or, when it is about a packaging choice, suppressed here with its reason in
+# the README. Informational tags are shown and pass.
+lintian --tag-display-limit 0 --display-info --fail-on error,warning "$deb" 2>&1 | tee "$work/lintian"
+[ "${PIPESTATUS[0]}" -eq 0 ] || fail "lintian reports errors or warnings"
 
 echo "check-package: $deb passed every check"
