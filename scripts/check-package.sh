@@ -9,7 +9,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 fail() { echo "check-package: FAILED: $*" >&2; exit 1; }
 step() { echo "--- $*"; }
 
-deb=$("$root/scripts/package.sh" | tail -n 1)
+deb=$("$root/scripts/package.sh") || fail "scripts/package.sh could not build the package"
 [ -f "$deb" ] || fail "package.sh named no package file ($deb)"
 echo "package: $deb"
 
@@ -23,7 +23,7 @@ arch=$(dpkg --print-architecture)
 [ -n "$version" ] || fail "no version in CMakeLists.txt"
 [ "$(basename "$deb")" = "tevra_${version}_${arch}.deb" ] ||
   fail "file name $(basename "$deb") is not tevra_${version}_${arch}.deb"
-dpkg-deb --info "$deb"
+dpkg-deb --info "$deb" || fail "dpkg-deb --info"
 field() { dpkg-deb --field "$deb" "$1"; }
 [ "$(field Package)" = tevra ] || fail "Package is '$(field Package)'"
 [ "$(field Version)" = "$version" ] || fail "Version is '$(field Version)', not $version"
@@ -39,7 +39,8 @@ head -n 1 "$root/packaging/changelog" | grep -q "^tevra ($version) " ||
   fail "packaging/changelog does not begin with version $version"
 
 step "contents"
-dpkg-deb --contents "$deb" | tee "$work/contents"
+dpkg-deb --contents "$deb" >"$work/contents" || fail "dpkg-deb --contents"
+cat "$work/contents"
 for path in usr/bin/tevra usr/bin/tevra-station \
             usr/share/applications/$app_id.desktop \
             usr/share/icons/hicolor/scalable/apps/tevra.svg \
@@ -53,7 +54,7 @@ awk '$2 != "root/root" { bad = 1; print "not owned by root:", $0 } END { exit ba
 
 step "extracted programs"
 tree="$work/root"
-dpkg-deb -x "$deb" "$tree"
+dpkg-deb -x "$deb" "$tree" || fail "dpkg-deb -x"
 bin="$tree/usr/bin"
 for program in tevra tevra-station; do
   file "$bin/$program" | grep -q "not stripped" && fail "$program is not stripped"
@@ -111,7 +112,8 @@ step "lintian"
 # Errors and warnings both fail: the package has none today, and a new one is either
 # fixed or, when it is about a packaging choice, suppressed here with its reason in
 # the README. Informational tags are shown and pass.
-lintian --tag-display-limit 0 --display-info --fail-on error,warning "$deb" 2>&1 | tee "$work/lintian"
-[ "${PIPESTATUS[0]}" -eq 0 ] || fail "lintian reports errors or warnings"
+if ! lintian --tag-display-limit 0 --display-info --fail-on error,warning "$deb"; then
+  fail "lintian reports errors or warnings"
+fi
 
 echo "check-package: $deb passed every check"

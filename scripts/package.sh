@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package tevra_<version>_<arch>.deb in build-package/: a release
 # build with Debian's hardening flags, stripped, packed by CPack's DEB generator with
-# Depends from dpkg-shlibdeps. Prints the package's path as its last line.
+# Depends from dpkg-shlibdeps. The build's messages go to standard error; standard
+# output is the package's path alone.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh" --packaging
@@ -18,12 +19,12 @@ launcher=()
 if command -v ccache >/dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTEVRA_BUILD_TESTS=OFF \
   -DTEVRA_BUILD_BENCH=OFF -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" \
-  "${launcher[@]}" >/dev/null
-cmake --build "$build" -j"$(nproc)"
+  "${launcher[@]}" >&2
+cmake --build "$build" -j"$(nproc)" >&2
 
 # Only the package of this run stays, so no older version is taken for it.
 rm -f "$build"/tevra_*.deb
-(cd "$build" && cpack -G DEB >/dev/null)
+(cd "$build" && cpack -G DEB >&2)
 shopt -s nullglob
 debs=("$build"/tevra_*.deb)
 if [ ${#debs[@]} -ne 1 ]; then
