@@ -56,10 +56,15 @@ step "extracted programs"
 tree="$work/root"
 dpkg-deb -x "$deb" "$tree" || fail "dpkg-deb -x"
 bin="$tree/usr/bin"
+# Each tool's whole output is taken first: grep -q ending early would break the pipe.
 for program in tevra tevra-station; do
-  file "$bin/$program" | grep -q "not stripped" && fail "$program is not stripped"
-  if readelf -d "$bin/$program" | grep -Eq "R(UN)?PATH"; then fail "$program carries a library search path"; fi
-  if ldd "$bin/$program" | grep -q "not found"; then fail "$program misses libraries: $(ldd "$bin/$program")"; fi
+  kind=$(file "$bin/$program")
+  grep -q "ELF .* executable" <<<"$kind" || fail "$program is no executable: $kind"
+  if grep -q "not stripped" <<<"$kind"; then fail "$program is not stripped"; fi
+  dynamic=$(readelf -d "$bin/$program") || fail "readelf $program"
+  if grep -Eq "R(UN)?PATH" <<<"$dynamic"; then fail "$program carries a library search path"; fi
+  libraries=$(ldd "$bin/$program") || fail "ldd $program"
+  if grep -q "not found" <<<"$libraries"; then fail "$program misses libraries: $libraries"; fi
 done
 home="$work/home"
 mkdir -p -m 0700 "$home" "$home/runtime"
@@ -77,7 +82,8 @@ grep -q "^Usage: tevra-station" "$work/station-help" || fail "tevra-station --he
 printf 'P1,100.000,200.000\r\n\xb5\xe3\xc3\xfb\r\n' >"$work/points.txt"  # 点名 in code page 936
 run env TEVRA_PRINT_FILE="$work/points.pdf" "$bin/tevra" -p "$work/points.txt" ||
   fail "tevra -p exited non-zero"
-pdftotext "$work/points.pdf" - | grep -q "点名" || fail "the printed PDF lacks the document's text"
+printed=$(pdftotext "$work/points.pdf" -) || fail "pdftotext cannot read the printed PDF"
+grep -q "点名" <<<"$printed" || fail "the printed PDF lacks the document's text"
 
 step "desktop entry"
 desktop-file-validate "$tree/usr/share/applications/$app_id.desktop" ||
