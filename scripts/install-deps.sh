@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian package that building, testing and running TEVRA needs.
 # Idempotent: packages already present are skipped, so a second run costs seconds.
+#   --packaging   also the tools that build and check the Debian package (scripts/package.sh)
 set -euo pipefail
 
 packages=(
@@ -12,6 +13,9 @@ packages=(
   poppler-utils xvfb xauth
   clang libclang-rt-14-dev
 )
+if [ "${1:-}" = "--packaging" ]; then
+  packages+=(dpkg-dev lintian desktop-file-utils appstream man-db gzip file)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -3,7 +3,8 @@
 #   build-ci     warnings as errors, every test
 #   build-asan   address + undefined-behaviour sanitizers, every test but the soak
 #   build-tsan   thread sanitizer, the tests that exercise threads (label "threads"), but the soak
-# and then runs every fuzz target for FUZZ_SECONDS (default 60) each (scripts/fuzz.sh).
+# and then runs every fuzz target for FUZZ_SECONDS (default 60) each (scripts/fuzz.sh),
+# and last builds the Debian package and checks it (scripts/check-package.sh).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
@@ -29,3 +30,6 @@ run build-tsan tevra_threads_tests "-L threads -LE soak" -DCMAKE_BUILD_TYPE=RelW
 
 echo "=== fuzz"
 "$root/scripts/fuzz.sh"
+
+echo "=== package"
+"$root/scripts/check-package.sh"
