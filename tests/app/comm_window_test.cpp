@@ -26,6 +26,7 @@ namespace tevra::test {
 namespace {
 
 using std::chrono::seconds;
+using namespace std::string_literals;
 
 QAction* CommMenuItem(CMainFrame* frame, const QString& text) {
   for (QAction* menu : frame->menuBar()->actions()) {
@@ -167,7 +168,7 @@ TEST_F(CommWindowTest, TypicalUploadSendsTheWireFormatAndKeepsTheSnapshot) {
 // as it stands.
 TEST_F(CommWindowTest, AnOpenedFileWithZeroBytesUploadsAsItStands) {
   const auto file = config_.dir() / "with zero.txt";
-  WriteFile(file, std::string("P1\0X\r\nP2\0", 10));
+  WriteFile(file, "P1\0X\r\n\0P2\0Y"s);
   ASSERT_TRUE(app_.OpenDocumentFile(Q(file)));
   const auto out = config_.dir() / "received.bin";
   StationProcess station({"--com", "6", "receive", out.string(), "--silence", "10"});
@@ -181,7 +182,7 @@ TEST_F(CommWindowTest, AnOpenedFileWithZeroBytesUploadsAsItStands) {
   ASSERT_TRUE(WaitForWorkersToEnd());
   EXPECT_EQ(answers.Texts(), QStringList({texts::kUploadPrompt, texts::kCommFinished}));
   EXPECT_EQ(station.WaitForExit(), 0);
-  EXPECT_EQ(ReadFile(out), std::string("P1\0X\r\r\nP2\0\r\n", 12));
+  EXPECT_EQ(ReadFile(out), "P1\0X\r\r\n\0P2\0Y\r\n"s);
 }
 
 TEST_F(CommWindowTest, SettingsCommandStoresTheViewsSettingsWhicheverButtonClosesIt) {
