@@ -7,6 +7,7 @@
 
 #include "platform/comm/comm.h"
 #include "settings/comm_settings.h"
+#include "transfer/progress_sink.h"
 #include "transfer/text_pane.h"
 
 namespace tevra {
@@ -18,6 +19,7 @@ struct TransferJob {
   CommSettings settings;
   std::string text;
   TextPane* pane = nullptr;
+  ProgressSink* progress = nullptr;  // none: the transfer shows no progress
 };
 
 // Opens and configures the port; reports its own failures. INVALID_HANDLE_VALUE when
@@ -26,10 +28,11 @@ win::HANDLE OpenCommPort(const CommSettings& settings);
 
 // The command handlers' logic, on the user-interface thread: the unsaved-text
 // question, then a detached worker. Return at once.
-void OnCommDownload(TextPane& pane, const CommSettings& settings);
+void OnCommDownload(TextPane& pane, const CommSettings& settings, ProgressSink* progress = nullptr);
 // The snapshot of the text that the upload sends is also kept in *snapshot, which a
 // declined question leaves as it was.
-void OnCommUpload(TextPane& pane, const CommSettings& settings, std::string* snapshot = nullptr);
+void OnCommUpload(TextPane& pane, const CommSettings& settings, std::string* snapshot = nullptr,
+                  ProgressSink* progress = nullptr);
 
 unsigned ReceiveThreadProc(TransferJob job);
 unsigned SendThreadProc(TransferJob job);

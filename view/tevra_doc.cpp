@@ -50,6 +50,7 @@ bool CTEVRADoc::OnNewDocument() {
   if (m_pView) m_pView->SetWholeText({});
   SetPathName({});
   SetModifiedFlag(false);
+  emit documentReplaced();
   return true;
 }
 
@@ -73,6 +74,7 @@ bool CTEVRADoc::OnOpenDocument(const QString& path) {
   if (m_pView) m_pView->SetWholeText(bytes);
   SetPathName(path);
   SetModifiedFlag(false);
+  emit documentReplaced();
   return true;
 }
 

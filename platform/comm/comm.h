@@ -84,6 +84,15 @@ BOOL WriteFile(HANDLE port, const void* buffer, DWORD toWrite, DWORD* written, v
 BOOL EscapeCommFunction(HANDLE port, DWORD function);
 BOOL CloseHandle(HANDLE port);
 
+// cbInQue: bytes received and not yet read (the read-ahead buffer and the kernel's
+// input queue); cbOutQue: bytes written and not yet sent.
+struct COMSTAT {
+  DWORD cbInQue;
+  DWORD cbOutQue;
+};
+// *errors (if given) is 0: the line's error counts are not kept per call.
+BOOL ClearCommError(HANDLE port, DWORD* errors, COMSTAT* stat);
+
 // Makes a blocked or later ReadFile/WriteFile on this port fail at once. Any thread.
 void CancelCommIo(HANDLE port);
 // The same for every port open in this process (program exit). Any thread.
