@@ -29,8 +29,8 @@ void ProgressReport::End(const std::string& summary) {
 
 std::string DownloadProgress::ProgressText() const {
   const std::uint64_t bytes = bytes_.load(std::memory_order_relaxed);
-  const auto elapsed = bytes == 0 ? std::chrono::duration<double>(0)
-                                  : ProgressClock::now() - At(firstByte_.load());
+  const std::chrono::duration<double> elapsed =
+      bytes == 0 ? std::chrono::duration<double>(0) : ProgressClock::now() - At(firstByte_.load());
   return DownloadProgressText(lines_.load(), bytes, WholeSeconds(elapsed));
 }
 
@@ -70,7 +70,7 @@ std::chrono::duration<double> UploadProgress::TimeLeft(std::size_t piece) const 
 // that "0:00" means the end is there.
 std::string UploadProgress::ProgressText() const {
   const std::size_t piece = piece_.load();
-  const auto left = TimeLeft(piece) - (ProgressClock::now() - At(pieceStart_.load()));
+  const std::chrono::duration<double> left = TimeLeft(piece) - (ProgressClock::now() - At(pieceStart_.load()));
   const auto seconds = std::chrono::seconds(static_cast<long long>(std::ceil(std::max(0.0, left.count()))));
   return UploadProgressText(std::min(piece + 1, lines_), lines_, seconds);
 }

@@ -65,8 +65,22 @@ class CommWindowTest : public ::testing::Test {
 
   CMainFrame* Frame() const { return app_.MainFrame(); }
   QString Message() const { return Frame()->MessageText(); }
+  // On failure, seen_ holds every message shown meanwhile.
   bool WaitForMessage(const QRegularExpression& pattern) {
-    return WaitUntil([&] { return pattern.match(Message()).hasMatch(); }, seconds(10), Pump);
+    seen_.clear();
+    return WaitUntil(
+        [&] {
+          if (seen_.isEmpty() || seen_.last() != Message()) seen_.append(Message());
+          return pattern.match(Message()).hasMatch();
+        },
+        seconds(10), Pump);
+  }
+  std::string Seen() const { return seen_.join(QStringLiteral(" | ")).toStdString(); }
+  // Esc as the user presses it: to the main window, which must be the active one.
+  void PressEsc() {
+    Frame()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Frame()));
+    QTest::keyClick(Frame(), Qt::Key_Escape);
   }
   void Trigger(const char* item) {
     QAction* action = CommMenuItem(Frame(), QString::fromUtf8(item));
@@ -77,6 +91,7 @@ class CommWindowTest : public ::testing::Test {
   TempConfig config_;
   CTEVRAApp app_;
   CTEVRAView* view_ = nullptr;
+  QStringList seen_;
 };
 
 // Three lines from the station, then each way a download can end: what the status
@@ -133,7 +148,7 @@ TEST_P(DownloadEndings, SummaryPaneBoxesAndPort) {
         QTest::mouseClick(Frame()->StopButton(), Qt::LeftButton);
         break;
       case DownloadEndingCase::kEsc:
-        QTest::keyClick(Frame(), Qt::Key_Escape);
+        PressEsc();
         break;
       case DownloadEndingCase::kWait:
         break;
@@ -147,7 +162,9 @@ TEST_P(DownloadEndings, SummaryPaneBoxesAndPort) {
   EXPECT_FALSE(view_->isReadOnly());
   EXPECT_EQ(answers.Texts(), c.boxes);
   // The station ends once the port is closed (unless it was killed).
-  if (c.action != DownloadEndingCase::kKillStation) EXPECT_EQ(station.WaitForExit(), 0);
+  if (c.action != DownloadEndingCase::kKillStation) {
+    EXPECT_EQ(station.WaitForExit(), 0);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, DownloadEndings, ::testing::ValuesIn(kDownloadEndings),
@@ -168,12 +185,15 @@ TEST_F(CommWindowTest, UploadShowsItsProgressAndStopsOnEsc) {
   ModalAnswerer answers;
   answers.PressButton(QMessageBox::Yes);
   answers.PressButton(QMessageBox::Ok);
+  // Should the stop not come, the finished upload's box is answered, and its text
+  // fails the test instead of leaving it waiting.
+  answers.PressButton(QMessageBox::Ok);
   Trigger("上      传");
   // 27 bytes at 9600 baud and five pauses of 0.3 s: two seconds at first.
   ASSERT_TRUE(WaitForMessage(QRegularExpression(QStringLiteral("^上传中: 第 [23]/5 行, 约剩 0:0[12]$"))))
-      << Message().toStdString();
+      << Seen();
   EXPECT_TRUE(Frame()->StopButton()->isVisible());
-  QTest::keyClick(Frame(), Qt::Key_Escape);
+  PressEsc();
   ASSERT_TRUE(WaitForWorkersToEnd());
 
   EXPECT_EQ(answers.Texts(), QStringList({texts::kTextNotSaved, texts::kUploadPrompt}));
