@@ -1,5 +1,6 @@
 #include "app/main_frame.h"
 
+
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -7,6 +8,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTimer>
@@ -18,6 +20,8 @@
 #include "app/resource_ids.h"
 #include "app/string_table.h"
 #include "app/toolbar_images.h"
+#include "platform/ui/ui_thread.h"
+#include "transfer/worker_lifetime.h"
 
 namespace tevra {
 
@@ -25,6 +29,8 @@ namespace {
 // How often the lock indicators look at the keyboard: a lock key may be pressed while
 // another program has the focus.
 constexpr int kIndicatorPollMs = 250;
+// A running transfer's counts are read at most five times a second.
+constexpr int kProgressRefreshMs = 200;
 }  // namespace
 
 CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
@@ -130,8 +136,25 @@ bool CMainFrame::CreateStatusBar() {
     bar->addPermanentWidget(label);
     m_indicators[id] = label;
   }
+  // Rightmost, and only there while a transfer runs; Esc does the same.
+  m_stopButton = new QPushButton(LoadString(IDS_STOP), bar);
+  m_stopButton->setFocusPolicy(Qt::NoFocus);
+  m_stopButton->hide();
+  bar->addPermanentWidget(m_stopButton);
+  m_stopAction = new QAction(LoadString(IDS_STOP), this);
+  m_stopAction->setShortcut(QKeySequence(Qt::Key_Escape));
+  m_stopAction->setShortcutContext(Qt::WindowShortcut);
+  m_stopAction->setEnabled(false);
+  addAction(m_stopAction);
+  connect(m_stopButton, &QPushButton::clicked, this, [] { StopRunningTransfers(); });
+  connect(m_stopAction, &QAction::triggered, this, [] { StopRunningTransfers(); });
+
+  m_progressTimer = new QTimer(this);
+  m_progressTimer->setInterval(kProgressRefreshMs);
+  connect(m_progressTimer, &QTimer::timeout, this, [this] { ShowRunningTransfers(); });
+
   m_actions.at(ID_VIEW_STATUS_BAR)->setChecked(true);
-  SetMessage(LoadString(AFX_IDS_IDLEMESSAGE));
+  ShowIdle();
 
   m_indicatorTimer = new QTimer(this);
   connect(m_indicatorTimer, &QTimer::timeout, this, &CMainFrame::UpdateIndicators);
@@ -192,13 +215,60 @@ void CMainFrame::UpdateIndicators() {
     if (QLabel* label = Indicator(id)) label->setText(on ? LoadString(id) : QString());
 }
 
-void CMainFrame::SetMessage(const QString& text) { statusBar()->showMessage(text); }
+void CMainFrame::SetMessage(const QString& text) {
+  m_bIdleShown = false;
+  statusBar()->showMessage(text);
+}
+
+void CMainFrame::ShowIdle() {
+  statusBar()->showMessage(m_transferMessage.isEmpty() ? LoadString(AFX_IDS_IDLEMESSAGE) : m_transferMessage);
+  m_bIdleShown = true;
+}
 
 void CMainFrame::ShowIdleSoon() {
   // Another menu may open right after this one closes (moving along the menu bar).
   QTimer::singleShot(0, this, [this] {
-    if (!QApplication::activePopupWidget()) SetMessage(LoadString(AFX_IDS_IDLEMESSAGE));
+    if (!QApplication::activePopupWidget()) ShowIdle();
   });
+}
+
+// A prompt that covers the idle text (an open menu, a button under the pointer) is
+// not overwritten; the transfer's text comes back with the idle text.
+void CMainFrame::SetTransferMessage(const QString& text) {
+  m_transferMessage = text;
+  if (m_bIdleShown) ShowIdle();
+}
+
+void CMainFrame::ShowRunningTransfers() {
+  const bool running = !m_transfers.empty();
+  m_stopButton->setVisible(running);
+  m_stopAction->setEnabled(running);
+  if (running) {
+    SetTransferMessage(QString::fromStdString(m_transfers.back()->ProgressText()));
+    m_progressTimer->start();
+  } else {
+    m_progressTimer->stop();
+  }
+}
+
+void CMainFrame::TransferBegins(std::shared_ptr<const TransferStatus> status) {
+  RunOnUiThread([&] {
+    m_transfers.push_back(std::move(status));
+    ShowRunningTransfers();
+  });
+}
+
+void CMainFrame::TransferEnds(const TransferStatus* status, const std::string& summary) {
+  RunOnUiThread([&] {
+    std::erase_if(m_transfers, [status](const auto& t) { return t.get() == status; });
+    ShowRunningTransfers();
+    SetTransferMessage(QString::fromStdString(summary));
+  });
+}
+
+void CMainFrame::ClearTransferMessage() {
+  m_transferMessage.clear();
+  if (m_bIdleShown) ShowIdle();
 }
 
 bool CMainFrame::event(QEvent* event) {
@@ -208,7 +278,7 @@ bool CMainFrame::event(QEvent* event) {
     const QString tip = static_cast<QStatusTipEvent*>(event)->tip();
     if (!tip.isEmpty()) SetMessage(tip);
     else if (QApplication::activePopupWidget()) SetMessage({});
-    else SetMessage(LoadString(AFX_IDS_IDLEMESSAGE));
+    else ShowIdle();
     return true;
   }
   return QMainWindow::event(event);

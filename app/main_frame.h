@@ -4,13 +4,18 @@
 // application's business; the frame only offers the actions.
 #include <functional>
 #include <map>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include <QMainWindow>
 
+#include "transfer/progress_sink.h"
+
 class QAction;
 class QLabel;
 class QMenu;
+class QPushButton;
 class QTimer;
 class QToolBar;
 
@@ -18,7 +23,10 @@ namespace tevra {
 
 class CRecentFileList;
 
-class CMainFrame : public QMainWindow {
+// The status bar also shows the transfers: their progress, then their summary, which
+// stays where the idle text would be until the next transfer begins or another
+// document replaces the text; and a stop button while one runs.
+class CMainFrame : public QMainWindow, public ProgressSink {
   Q_OBJECT
  public:
   explicit CMainFrame(QWidget* parent = nullptr);
@@ -32,6 +40,13 @@ class CMainFrame : public QMainWindow {
   QToolBar* ToolBar() const { return m_wndToolBar; }
   QLabel* Indicator(int id) const;
   QString MessageText() const;  // what the message pane shows
+  QPushButton* StopButton() const { return m_stopButton; }
+
+  // ProgressSink: any thread.
+  void TransferBegins(std::shared_ptr<const TransferStatus> status) override;
+  void TransferEnds(const TransferStatus* status, const std::string& summary) override;
+  // The last transfer's summary gives way to the idle text.
+  void ClearTransferMessage();
 
   void SetDocumentTitle(const QString& title);
   // Shows the list's entries in place of the "最近文件" item.
@@ -56,7 +71,10 @@ class CMainFrame : public QMainWindow {
   bool CreateToolBar();
   bool CreateStatusBar();
   void ShowIdleSoon();
+  void ShowIdle();
   void SetMessage(const QString& text);
+  void SetTransferMessage(const QString& text);
+  void ShowRunningTransfers();
 
   QToolBar* m_wndToolBar = nullptr;
   std::map<int, QAction*> m_actions;
@@ -64,6 +82,13 @@ class CMainFrame : public QMainWindow {
   QMenu* m_fileMenu = nullptr;
   std::vector<QAction*> m_recentActions;
   QTimer* m_indicatorTimer = nullptr;
+  QPushButton* m_stopButton = nullptr;
+  QAction* m_stopAction = nullptr;  // Esc
+  // The running transfers, latest last; the status bar shows the latest one's progress.
+  std::vector<std::shared_ptr<const TransferStatus>> m_transfers;
+  QTimer* m_progressTimer = nullptr;
+  QString m_transferMessage;  // shown in place of the idle text when not empty
+  bool m_bIdleShown = false;  // the message pane shows the idle text, not a prompt
 };
 
 }  // namespace tevra

@@ -58,6 +58,7 @@ constexpr std::array kStrings = {
     StringEntry{IDS_ABOUT_OK, "确定"},
     StringEntry{IDS_FAILED_TO_PRINT, "无法打印到 %1。"},
     StringEntry{IDS_PRINTER_NOT_FOUND, "找不到打印机 %1。"},
+    StringEntry{IDS_STOP, "停止"},
 };
 
 }  // namespace

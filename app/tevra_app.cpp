@@ -94,6 +94,8 @@ bool CTEVRAApp::CreateMainWindow() {
   ConnectCommands();
   ConnectEditState();
   connect(m_pDocument, &CTEVRADoc::titleChanged, m_pMainFrame.get(), &CMainFrame::SetDocumentTitle);
+  connect(m_pDocument, &CTEVRADoc::documentReplaced, m_pMainFrame.get(), &CMainFrame::ClearTransferMessage);
+  m_pView->SetProgressSink(m_pMainFrame.get());
   m_pMainFrame->SetDocumentTitle(m_pDocument->GetTitle());
   connect(m_pMainFrame.get(), &CMainFrame::recentFileChosen, this, &CTEVRAApp::OnOpenRecentFile);
   m_pMainFrame->m_canClose = [this] { return OnClose(); };

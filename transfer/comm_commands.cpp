@@ -32,16 +32,17 @@ void StartWorker(Proc proc, TransferJob job) {
 
 }  // namespace
 
-void OnCommDownload(TextPane& pane, const CommSettings& settings) {
+void OnCommDownload(TextPane& pane, const CommSettings& settings, ProgressSink* progress) {
   if (!GoOnDespiteUnsavedText(pane)) return;
-  StartWorker(ReceiveThreadProc, TransferJob{settings, {}, &pane});
+  StartWorker(ReceiveThreadProc, TransferJob{settings, {}, &pane, progress});
 }
 
-void OnCommUpload(TextPane& pane, const CommSettings& settings, std::string* snapshot) {
+void OnCommUpload(TextPane& pane, const CommSettings& settings, std::string* snapshot,
+                  ProgressSink* progress) {
   if (!GoOnDespiteUnsavedText(pane)) return;
   std::string text = pane.GetWholeText();
   if (snapshot) *snapshot = text;
-  StartWorker(SendThreadProc, TransferJob{settings, std::move(text), &pane});
+  StartWorker(SendThreadProc, TransferJob{settings, std::move(text), &pane, progress});
 }
 
 }  // namespace tevra

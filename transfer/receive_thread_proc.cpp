@@ -1,31 +1,65 @@
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "platform/ui/message_box.h"
 #include "transfer/line_assembly.h"
 #include "transfer/transfer.h"
+#include "transfer/transfer_progress.h"
 #include "transfer/transfer_texts.h"
 #include "transfer/worker_lifetime.h"
 
 namespace tevra {
 namespace {
 
-enum class Ending { ReadFailure, TimeOut, EndMark };
+// Completed lines wait for the pane only while more received bytes are already there
+// to be read: then several go over in one step. The bound keeps one step short enough
+// for painting and input to come in between.
+constexpr std::size_t kBatchLines = 128;
+constexpr std::size_t kBatchBytes = 64 * 1024;
 
 // The byte loop of a download, from the first read to whichever ending comes.
 class Receiver {
  public:
-  Receiver(TextPane* pane, win::HANDLE port) : pane_(pane), port_(port) {}
+  Receiver(TextPane* pane, win::HANDLE port, const StoppableTransfer& stoppable,
+           DownloadProgress& progress)
+      : pane_(pane), port_(port), stoppable_(stoppable), progress_(progress) {}
 
-  Ending Run() {
+  // Every line completed before the ending is in the pane when this returns.
+  DownloadEnding Run() {
+    const DownloadEnding ending = Read();
+    ShowLines();
+    return ending;
+  }
+
+ private:
+  struct Line {
+    std::optional<std::size_t> offset;
+    std::string text;
+  };
+
+  DownloadEnding Read() {
     for (;;) {
-      if (TransfersCancelled()) return Ending::ReadFailure;
+      if (TransfersCancelled()) return DownloadEnding::kFailure;
+      // The next read could wait for the line: what has been completed goes first.
+      if (!batch_.empty() && waiting_ == 0 && (waiting_ = BytesWaiting()) == 0) ShowLines();
       unsigned char byte = 0;
       win::DWORD count = 0;
-      if (!win::ReadFile(port_, &byte, 1, &count, nullptr)) return Ending::ReadFailure;
-      if (count == 0) return Ending::TimeOut;
+      if (!win::ReadFile(port_, &byte, 1, &count, nullptr))
+        return stoppable_.StopRequested() ? DownloadEnding::kStopped : DownloadEnding::kFailure;
+      if (count == 0) return DownloadEnding::kTimeOut;
+      if (waiting_ > 0) --waiting_;
+
+      // Every byte read passes here, and only here.
+      progress_.ByteRead();
+
       switch (lines_.Take(byte)) {
         case LineAssembly::Step::kEndMark:
-          return Ending::EndMark;
+          return DownloadEnding::kEndMark;
         case LineAssembly::Step::kLine:
-          InsertLine();
+          Hold();
           break;
         case LineAssembly::Step::kMore:
           break;
@@ -33,20 +67,44 @@ class Receiver {
     }
   }
 
- private:
-  void InsertLine() {
-    if (const auto offset = lines_.offset()) {
-      OnPane(pane_, [&](TextPane& p) {
-        p.SetCaret(*offset);
-        p.ScrollToCaret();
+  std::size_t BytesWaiting() const {
+    win::COMSTAT stat{};
+    return win::ClearCommError(port_, nullptr, &stat) ? stat.cbInQue : 0;
+  }
+
+  void Hold() {
+    batch_.push_back({lines_.offset(), lines_.line()});
+    batchBytes_ += lines_.line().size();
+    if (batch_.size() >= kBatchLines || batchBytes_ >= kBatchBytes) ShowLines();
+  }
+
+  // One hand-off for all held lines; each keeps its caret, scroll and insertion.
+  void ShowLines() {
+    if (batch_.empty()) return;
+    OnPane(pane_, [&](TextPane& p) {
+      p.RunTogether([&] {
+        for (const Line& line : batch_) {
+          if (line.offset) {
+            p.SetCaret(*line.offset);
+            p.ScrollToCaret();
+          }
+          p.InsertAtCaret(line.text);
+        }
       });
-    }
-    OnPane(pane_, [&](TextPane& p) { p.InsertAtCaret(lines_.line()); });
+    });
+    progress_.LinesShown(batch_.size());
+    batch_.clear();
+    batchBytes_ = 0;
   }
 
   TextPane* pane_;
   win::HANDLE port_;
+  const StoppableTransfer& stoppable_;
+  DownloadProgress& progress_;
   LineAssembly lines_;
+  std::vector<Line> batch_;
+  std::size_t batchBytes_ = 0;
+  std::size_t waiting_ = 0;  // bytes known to wait, counted down as they are read
 };
 
 }  // namespace
@@ -65,18 +123,32 @@ unsigned ReceiveThreadProc(TransferJob job) {
   OnPane(pane, [](TextPane& p) { p.SetReadOnly(true); });
   AfxMessageBox(texts::kDownloadPrompt, MB_OK);
 
+  const auto progress = std::make_shared<DownloadProgress>();
+  ProgressReport report(job.progress, progress);
+  DownloadEnding ending;
+  {
+    const StoppableTransfer stoppable(port);
+    report.Begin();
+    ending = Receiver(pane, port, stoppable, *progress).Run();
+  }
+
+  // The ending is known here, before the port is let go.
+  report.End(progress->Summary(ending, /*captureMissing=*/false, /*errors=*/std::nullopt));
+
   // Each ending releases the port and the pane in its own order: after a time-out the
-  // port stays held until the user has read the message.
-  switch (Receiver(pane, port).Run()) {
-    case Ending::ReadFailure:
+  // port stays held until the user has read the message. A stop ends as the end mark
+  // does.
+  switch (ending) {
+    case DownloadEnding::kFailure:
       win::CloseHandle(port);
       AfxMessageBox(texts::kCommFailed, MB_OK);
       break;
-    case Ending::TimeOut:
+    case DownloadEnding::kTimeOut:
       AfxMessageBox(texts::kCommTimedOut, MB_OK);
       win::CloseHandle(port);
       break;
-    case Ending::EndMark:
+    case DownloadEnding::kEndMark:
+    case DownloadEnding::kStopped:
       win::CloseHandle(port);
       break;
   }

@@ -1,20 +1,37 @@
 #include <chrono>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/ui/message_box.h"
 #include "transfer/transfer.h"
+#include "transfer/transfer_progress.h"
 #include "transfer/transfer_texts.h"
 #include "transfer/worker_lifetime.h"
 
 namespace tevra {
 namespace {
 
-// One piece on the line. With a line delay the pause is a gap on the line, so it starts
-// only once the piece has left the port. False when the line is gone.
-bool SendPiece(std::string piece, win::HANDLE port, bool paced) {
-  return SendLine(std::move(piece), port) && (!paced || win::DrainCommOutput(port));
+// The pieces with their line delays. With a line delay the pause is a gap on the line,
+// so it starts only once the piece has left the port.
+UploadEnding SendPieces(std::vector<std::string>& pieces, win::HANDLE port,
+                        std::chrono::milliseconds delay, UploadProgress& progress,
+                        ProgressReport& report) {
+  const StoppableTransfer stoppable(port);
+  report.Begin();
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    if (i > 0 && delay.count() > 0 && !stoppable.Pause(delay)) break;
+    if (TransfersCancelled() || stoppable.StopRequested()) break;
+    progress.Sending(i);
+    const bool lineUp =
+        SendLine(std::move(pieces[i]), port) && (delay.count() == 0 || win::DrainCommOutput(port));
+    if (stoppable.StopRequested()) return UploadEnding::kStopped;
+    if (!lineUp) return UploadEnding::kFailure;
+    progress.Sent(i);
+  }
+  return stoppable.StopRequested() ? UploadEnding::kStopped : UploadEnding::kDone;
+}
 }
 
 }  // namespace
@@ -46,17 +63,18 @@ unsigned SendThreadProc(TransferJob job) {
   // change what goes out.
   std::vector<std::string> pieces;
   SplitText(pieces, std::move(job.text), "\n");
-  const auto delay = std::chrono::milliseconds(job.settings.m_nDelay);
-  bool lineUp = true;
-  for (std::size_t i = 0; i < pieces.size() && lineUp; ++i) {
-    if (i > 0 && delay.count() > 0 && !PauseUnlessCancelled(delay)) break;
-    if (TransfersCancelled()) break;
-    lineUp = SendPiece(std::move(pieces[i]), port, delay.count() > 0);
-  }
+  const auto progress = std::make_shared<UploadProgress>(pieces, job.settings);
+  ProgressReport report(job.progress, progress);
+  UploadEnding ending =
+      SendPieces(pieces, port, std::chrono::milliseconds(job.settings.m_nDelay), *progress, report);
 
-  // Close waits for the output to leave; output that cannot is a failure as well.
-  lineUp = win::CloseHandle(port) != win::FALSE && lineUp;
-  AfxMessageBox(lineUp ? texts::kCommFinished : texts::kCommFailed, MB_OK);
+  // Close waits for the output to leave; output that cannot is a failure as well. A
+  // stopped port was cancelled: closing it discards what is still queued.
+  const bool delivered = win::CloseHandle(port) != win::FALSE;
+  if (ending == UploadEnding::kDone && !delivered) ending = UploadEnding::kFailure;
+  report.End(progress->Summary(ending));
+  if (ending == UploadEnding::kDone) AfxMessageBox(texts::kCommFinished, MB_OK);
+  if (ending == UploadEnding::kFailure) AfxMessageBox(texts::kCommFailed, MB_OK);
   return 0;
 }
 

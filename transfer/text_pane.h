@@ -4,6 +4,7 @@
 // the user-interface thread while the caller waits. Offsets and texts are bytes of
 // code page 936.
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,11 @@ class TextPane {
   virtual void SetReadOnly(bool readOnly) = 0;
   virtual bool IsTextModified() = 0;
   virtual std::string GetWholeText() = 0;
+
+  // Runs `steps`, a few of the operations above, as one step of the user-interface
+  // thread: the caller hands them over once and nothing else of the pane's (painting,
+  // the user's input) comes between them. They keep their order and meaning.
+  virtual void RunTogether(const std::function<void()>& steps) { steps(); }
 };
 
 }  // namespace tevra

@@ -7,6 +7,7 @@
 
 #include "platform/comm/comm.h"
 #include "settings/comm_settings.h"
+#include "transfer/progress_sink.h"
 #include "transfer/text_pane.h"
 
 namespace tevra {
@@ -18,6 +19,7 @@ struct TransferJob {
   CommSettings settings;
   std::string text;
   TextPane* pane = nullptr;
+  ProgressSink* progress = nullptr;  // none: the transfer shows no progress
 };
 
 // Software flow control is the session's to choose: a download never has it, so XON
@@ -31,10 +33,11 @@ win::HANDLE OpenCommPort(const CommSettings& settings, XonXoff xonXoff = XonXoff
 
 // The command handlers' logic, on the user-interface thread: the unsaved-text
 // question, then a detached worker. Return at once.
-void OnCommDownload(TextPane& pane, const CommSettings& settings);
+void OnCommDownload(TextPane& pane, const CommSettings& settings, ProgressSink* progress = nullptr);
 // The snapshot of the text that the upload sends is also kept in *snapshot, which a
 // declined question leaves as it was.
-void OnCommUpload(TextPane& pane, const CommSettings& settings, std::string* snapshot = nullptr);
+void OnCommUpload(TextPane& pane, const CommSettings& settings, std::string* snapshot = nullptr,
+                  ProgressSink* progress = nullptr);
 
 unsigned ReceiveThreadProc(TransferJob job);
 unsigned SendThreadProc(TransferJob job);

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <unordered_set>
 
 #include "platform/comm/comm.h"
 #include "platform/ui/message_box.h"
@@ -15,6 +16,7 @@ std::mutex g_mutex;
 std::condition_variable g_changed;
 std::size_t g_live = 0;  // guarded by g_mutex
 std::atomic<bool> g_cancelled{false};
+std::unordered_set<StoppableTransfer*> g_stoppable;  // guarded by g_mutex
 
 }  // namespace
 
@@ -42,6 +44,31 @@ bool TransfersCancelled() { return g_cancelled.load(); }
 bool PauseUnlessCancelled(std::chrono::milliseconds wait) {
   std::unique_lock lock(g_mutex);
   return !g_changed.wait_for(lock, wait, [] { return g_cancelled.load(); });
+}
+
+StoppableTransfer::StoppableTransfer(win::HANDLE port) : port_(port) {
+  std::lock_guard lock(g_mutex);
+  g_stoppable.insert(this);
+}
+
+StoppableTransfer::~StoppableTransfer() {
+  std::lock_guard lock(g_mutex);
+  g_stoppable.erase(this);
+}
+
+bool StoppableTransfer::Pause(std::chrono::milliseconds wait) const {
+  std::unique_lock lock(g_mutex);
+  return !g_changed.wait_for(lock, wait, [this] { return g_cancelled.load() || stop_.load(); });
+}
+
+// Under the lock, so the port is still open while it is cancelled.
+void StopRunningTransfers() {
+  std::lock_guard lock(g_mutex);
+  for (StoppableTransfer* transfer : g_stoppable) {
+    transfer->stop_ = true;
+    win::CancelCommIo(transfer->port_);
+  }
+  g_changed.notify_all();
 }
 
 bool CancelRunningTransfers(std::chrono::milliseconds wait) {

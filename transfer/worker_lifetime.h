@@ -1,9 +1,11 @@
 #pragma once
 // Keeps count of the transfer workers that are alive, so that program exit can cancel
 // them and wait for them, and tells a worker when the program is shutting down.
+#include <atomic>
 #include <cstddef>
 #include <chrono>
 
+#include "platform/comm/comm.h"
 #include "transfer/text_pane.h"
 
 namespace tevra {
@@ -31,6 +33,29 @@ bool TransfersCancelled();
 // Waits up to `wait` for a pause between transfer lines, or less when the program
 // shuts down meanwhile. False when it was cut short.
 bool PauseUnlessCancelled(std::chrono::milliseconds wait);
+
+// A transfer the user can stop (the status bar's button, Esc), from construction to
+// destruction, which comes before its port is closed. A stop makes the port's blocked
+// and later calls fail at once and cuts its pauses short.
+class StoppableTransfer {
+ public:
+  explicit StoppableTransfer(win::HANDLE port);
+  ~StoppableTransfer();
+  StoppableTransfer(const StoppableTransfer&) = delete;
+  StoppableTransfer& operator=(const StoppableTransfer&) = delete;
+
+  bool StopRequested() const { return stop_.load(); }
+  // As PauseUnlessCancelled, also cut short by a stop.
+  bool Pause(std::chrono::milliseconds wait) const;
+
+ private:
+  friend void StopRunningTransfers();
+  win::HANDLE port_;
+  std::atomic<bool> stop_{false};
+};
+
+// Stops every transfer that is running. Any thread.
+void StopRunningTransfers();
 
 // Pane operations of a worker go through here: once the program is shutting down the
 // pane may belong to a window that is being destroyed, so they are skipped.

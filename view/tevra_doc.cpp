@@ -51,6 +51,7 @@ bool CTEVRADoc::OnNewDocument() {
   if (m_pView) m_pView->SetWholeText({});
   SetPathName({});
   SetModifiedFlag(false);
+  emit documentReplaced();
   return true;
 }
 
@@ -72,6 +73,7 @@ bool CTEVRADoc::OnOpenDocument(const QString& path) {
   if (m_pView) m_pView->SetWholeText(bytes);
   SetPathName(path);
   SetModifiedFlag(false);
+  emit documentReplaced();
   return true;
 }
 

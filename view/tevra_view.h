@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "settings/comm_settings.h"
+#include "transfer/progress_sink.h"
 #include "transfer/text_pane.h"
 #include "view/block_bytes.h"
 
@@ -44,6 +45,7 @@ class CTEVRAView : public QPlainTextEdit, public TextPane, public CommSettings {
   void SetReadOnly(bool readOnly) override;
   bool IsTextModified() override;
   std::string GetWholeText() override;
+  void RunTogether(const std::function<void()>& steps) override;
 
   // The settings as one consistent copy, and their replacement; any thread.
   CommSettings CopyCommSettings() const;
@@ -66,6 +68,8 @@ class CTEVRAView : public QPlainTextEdit, public TextPane, public CommSettings {
   // could not start or failed.
   bool PrintText(QPrinter* printer);
   void SetDocument(CTEVRADoc* doc);  // whose modified flag the text changes set
+  // Where the transfers started here show their progress (none: nowhere).
+  void SetProgressSink(ProgressSink* sink) { m_pProgress = sink; }
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -89,6 +93,7 @@ class CTEVRAView : public QPlainTextEdit, public TextPane, public CommSettings {
   BlockBytes m_blockBytes;
   QPointer<CTEVRADoc> m_pDoc;
   bool m_bModified = false;  // without a document; user-interface thread only
+  ProgressSink* m_pProgress = nullptr;
   QTimer m_paintHold;  // while active, painting waits; user-interface thread only
 };
 

@@ -8,9 +8,11 @@
 
 namespace tevra {
 
-void CTEVRAView::OnCommUpload() { tevra::OnCommUpload(*this, CopyCommSettings(), &m_strSendText); }
+void CTEVRAView::OnCommUpload() {
+  tevra::OnCommUpload(*this, CopyCommSettings(), &m_strSendText, m_pProgress);
+}
 
-void CTEVRAView::OnCommDownload() { tevra::OnCommDownload(*this, CopyCommSettings()); }
+void CTEVRAView::OnCommDownload() { tevra::OnCommDownload(*this, CopyCommSettings(), m_pProgress); }
 
 // The dialog's fields are stored whichever button closed it.
 void CTEVRAView::OnCommSettings() {

@@ -130,6 +130,9 @@ bool CTEVRAView::IsTextModified() {
   return modified;
 }
 
+// The operations inside find themselves on the user-interface thread and run directly.
+void CTEVRAView::RunTogether(const std::function<void()>& steps) { RunPaneOperation(steps); }
+
 std::string CTEVRAView::GetWholeText() {
   std::string bytes;
   RunPaneOperation([this, &bytes] { bytes = mbcs::PaneToBytes(document()->toRawText()); });

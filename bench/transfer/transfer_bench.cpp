@@ -69,6 +69,7 @@ int main(int argc, char** argv) {
   const auto config = std::filesystem::temp_directory_path() / ("tevra-bench-" + std::to_string(getpid()));
   std::filesystem::create_directories(config);
   setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+  setenv("XDG_STATE_HOME", config.c_str(), 1);
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QApplication app(argc, argv);
   tevra::CTEVRAApp program;
@@ -113,6 +114,12 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "download: the pane does not hold the text sent\n");
       return 1;
     }
+    const std::string summary = program.MainFrame()->MessageText().toStdString();
+    if (summary != "下载结束 (结束标志): " + std::to_string(kLines) + " 行, " +
+                       std::to_string(text.size() + 1) + " 字节") {
+      std::fprintf(stderr, "download: the status bar says \"%s\"\n", summary.c_str());
+      return 1;
+    }
     downloadRatio = text.size() / seconds / kLineRate;
   }
 
@@ -130,7 +137,7 @@ int main(int argc, char** argv) {
     uploadRatio = wireBytes / seconds / kLineRate;
   }
 
-  std::printf("download: %.1fx the 115200 baud line rate (target >= 20x)\n", downloadRatio);
+  std::printf("download: %.1fx the 115200 baud line rate (target >= 50x)\n", downloadRatio);
   std::printf("download: longest user-interface stall %.1f ms (target <= 50 ms)\n", stallMs);
   std::printf("upload:   %.1fx the 115200 baud line rate (target >= 50x)\n", uploadRatio);
   std::filesystem::remove_all(config);

@@ -2,6 +2,7 @@
 // real message boxes answered on the screen, against tevra-station entered in the port
 // map as a COM port.
 #include <chrono>
+#include <csignal>
 #include <string>
 
 #include <unistd.h>
@@ -11,6 +12,9 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
 
 #include "modal_answerer.h"
 #include "settings/comm_settings.h"
@@ -64,10 +68,193 @@ class CommWindowTest : public ::testing::Test {
     ASSERT_TRUE(WaitUntil([&] { return PortMapValue(com) == path; }));
   }
 
+  CMainFrame* Frame() const { return app_.MainFrame(); }
+  QString Message() const { return Frame()->MessageText(); }
+  // On failure, seen_ holds every message shown meanwhile.
+  bool WaitForMessage(const QRegularExpression& pattern) {
+    seen_.clear();
+    return WaitUntil(
+        [&] {
+          if (seen_.isEmpty() || seen_.last() != Message()) seen_.append(Message());
+          return pattern.match(Message()).hasMatch();
+        },
+        seconds(10), Pump);
+  }
+  std::string Seen() const { return seen_.join(QStringLiteral(" | ")).toStdString(); }
+  // Esc as the user presses it: to the main window, which must be the active one.
+  void PressEsc() {
+    Frame()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Frame()));
+    QTest::keyClick(Frame(), Qt::Key_Escape);
+  }
+  void Trigger(const char* item) {
+    QAction* action = CommMenuItem(Frame(), QString::fromUtf8(item));
+    ASSERT_NE(action, nullptr);
+    action->trigger();
+  }
+
   TempConfig config_;
   CTEVRAApp app_;
   CTEVRAView* view_ = nullptr;
+  QStringList seen_;
 };
+
+// Three lines from the station, then each way a download can end: what the status
+// bar, the pane, the boxes and the port show afterwards.
+struct DownloadEndingCase {
+  const char* name;
+  bool endMark;
+  int timeout;
+  enum { kWait, kKillStation, kStopButton, kEsc } action;
+  QStringList boxes;
+  const char* summary;
+};
+
+const DownloadEndingCase kDownloadEndings[] = {
+    {"EndMark", true, 0, DownloadEndingCase::kWait, {texts::kDownloadPrompt},
+     "下载结束 (结束标志): 3 行, 19 字节"},
+    {"TimeOut", false, 1, DownloadEndingCase::kWait, {texts::kDownloadPrompt, texts::kCommTimedOut},
+     "下载结束 (超时): 3 行, 18 字节"},
+    {"HangUp", false, 0, DownloadEndingCase::kKillStation, {texts::kDownloadPrompt, texts::kCommFailed},
+     "下载结束 (失败): 3 行, 18 字节"},
+    {"StopButton", false, 0, DownloadEndingCase::kStopButton, {texts::kDownloadPrompt},
+     "下载结束 (已停止): 3 行, 18 字节"},
+    {"Esc", false, 0, DownloadEndingCase::kEsc, {texts::kDownloadPrompt},
+     "下载结束 (已停止): 3 行, 18 字节"},
+};
+
+class DownloadEndings : public CommWindowTest, public ::testing::WithParamInterface<DownloadEndingCase> {};
+
+TEST_P(DownloadEndings, SummaryPaneBoxesAndPort) {
+  const DownloadEndingCase& c = GetParam();
+  WriteFile(config_.dir() / "points.txt", "P1,1\nP2,2\nP3,3\n");
+  std::vector<std::string> args = {"--com", "5", "send", (config_.dir() / "points.txt").string(), "--now"};
+  if (c.endMark) args.push_back("--end-mark");
+  StationProcess station(args);
+  AwaitStation(station, 5);
+  UsePort(5);
+  CommSettings settings = view_->CopyCommSettings();
+  settings.m_nTimeout = c.timeout;
+  view_->StoreCommSettings(settings);
+
+  ModalAnswerer answers;
+  for (int i = 0; i < c.boxes.size(); ++i) answers.PressButton(QMessageBox::Ok);
+  Trigger("下      载");
+  if (c.action != DownloadEndingCase::kWait) {
+    // Running: the counts so far, and the way to stop it.
+    ASSERT_TRUE(WaitForMessage(QRegularExpression(QStringLiteral("^下载中: 3 行, 18 字节, 0:0\\d$"))))
+        << Message().toStdString();
+    EXPECT_TRUE(Frame()->StopButton()->isVisible());
+    switch (c.action) {
+      case DownloadEndingCase::kKillStation:
+        station.Signal(SIGKILL);
+        break;
+      case DownloadEndingCase::kStopButton:
+        QTest::mouseClick(Frame()->StopButton(), Qt::LeftButton);
+        break;
+      case DownloadEndingCase::kEsc:
+        PressEsc();
+        break;
+      case DownloadEndingCase::kWait:
+        break;
+    }
+  }
+  ASSERT_TRUE(WaitForWorkersToEnd());
+
+  EXPECT_EQ(Message(), QString::fromUtf8(c.summary));
+  EXPECT_TRUE(Frame()->StopButton()->isHidden());
+  EXPECT_EQ(view_->GetWholeText(), "P1,1\r\nP2,2\r\nP3,3\r\n");
+  EXPECT_FALSE(view_->isReadOnly());
+  EXPECT_EQ(answers.Texts(), c.boxes);
+  // The station ends once the port is closed (unless it was killed).
+  if (c.action != DownloadEndingCase::kKillStation) {
+    EXPECT_EQ(station.WaitForExit(), 0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, DownloadEndings, ::testing::ValuesIn(kDownloadEndings),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Five lines a fifth of a second apart: the status bar counts them and estimates what
+// is left; Esc ends the upload at once, without a box, after the lines that were out.
+TEST_F(CommWindowTest, UploadShowsItsProgressAndStopsOnEsc) {
+  const auto out = config_.dir() / "received.bin";
+  StationProcess station({"--com", "6", "receive", out.string(), "--silence", "20"});
+  AwaitStation(station, 6);
+  UsePort(6);
+  CommSettings settings = view_->CopyCommSettings();
+  settings.m_nDelay = 300;
+  view_->StoreCommSettings(settings);
+  view_->SetWholeText("L1\r\nL2\r\nL3\r\nL4\r\nL5\r\n");
+
+  ModalAnswerer answers;
+  answers.PressButton(QMessageBox::Yes);
+  answers.PressButton(QMessageBox::Ok);
+  // Should the stop not come, the finished upload's box is answered, and its text
+  // fails the test instead of leaving it waiting.
+  answers.PressButton(QMessageBox::Ok);
+  Trigger("上      传");
+  // 27 bytes at 9600 baud and five pauses of 0.3 s: two seconds at first.
+  ASSERT_TRUE(WaitForMessage(QRegularExpression(QStringLiteral("^上传中: 第 [23]/5 行, 约剩 0:0[12]$"))))
+      << Seen();
+  EXPECT_TRUE(Frame()->StopButton()->isVisible());
+  PressEsc();
+  ASSERT_TRUE(WaitForWorkersToEnd());
+
+  EXPECT_EQ(answers.Texts(), QStringList({texts::kTextNotSaved, texts::kUploadPrompt}));
+  const QRegularExpressionMatch summary =
+      QRegularExpression(QStringLiteral("^上传结束 \\(已停止\\): ([1-4]) 行, (\\d+) 字节$")).match(Message());
+  ASSERT_TRUE(summary.hasMatch()) << Message().toStdString();
+  const int lines = summary.captured(1).toInt();
+  EXPECT_EQ(summary.captured(2).toInt(), 5 * lines);
+  EXPECT_TRUE(Frame()->StopButton()->isHidden());
+  // The port was let go: the station saw it close and recorded the lines counted.
+  EXPECT_EQ(station.WaitForExit(), 0);
+  std::string wire;
+  for (int i = 1; i <= lines; ++i) wire += "L" + std::to_string(i) + "\r\r\n";
+  EXPECT_EQ(ReadFile(out), wire);
+}
+
+// A second transfer that cannot have the port says so in its box and leaves the
+// running transfer's progress, and later the summary, as they are.
+TEST_F(CommWindowTest, TransferThatCannotOpenThePortLeavesTheStatusBarAlone) {
+  WriteFile(config_.dir() / "points.txt", "P1\nP2\n");
+  StationProcess station({"--com", "5", "send", (config_.dir() / "points.txt").string(), "--now"});
+  AwaitStation(station, 5);
+  UsePort(5);
+  CommSettings settings = view_->CopyCommSettings();
+  settings.m_nTimeout = 0;
+  view_->StoreCommSettings(settings);
+
+  ModalAnswerer answers;
+  answers.PressButton(QMessageBox::Ok);   // the download's prompt
+  answers.PressButton(QMessageBox::Yes);  // the upload's question about the text
+  answers.PressButton(QMessageBox::Ok);   // its port is held
+  answers.PressButton(QMessageBox::Yes);  // the last upload's question
+  answers.PressButton(QMessageBox::Ok);   // its port does not exist
+  Trigger("下      载");
+  const QRegularExpression running(QStringLiteral("^下载中: 2 行, 8 字节, \\d+:\\d\\d$"));
+  ASSERT_TRUE(WaitForMessage(running)) << Message().toStdString();
+
+  Trigger("上      传");
+  ASSERT_TRUE(WaitUntil([&] { return answers.Texts().size() == 3 && LiveTransferCount() == 1; },
+                        seconds(10), Pump));
+  EXPECT_EQ(answers.Texts().last(), "无法创建通讯口!");
+  EXPECT_TRUE(running.match(Message()).hasMatch()) << Message().toStdString();
+  EXPECT_TRUE(Frame()->StopButton()->isVisible());
+
+  QTest::mouseClick(Frame()->StopButton(), Qt::LeftButton);
+  ASSERT_TRUE(WaitForWorkersToEnd());
+  EXPECT_EQ(Message(), "下载结束 (已停止): 2 行, 8 字节");
+
+  settings.m_strPort = (config_.dir() / "no-such-port").string();
+  view_->StoreCommSettings(settings);
+  Trigger("上      传");
+  ASSERT_TRUE(WaitForWorkersToEnd());
+  EXPECT_EQ(answers.Texts().size(), 5);
+  EXPECT_EQ(Message(), "下载结束 (已停止): 2 行, 8 字节");
+  EXPECT_TRUE(Frame()->StopButton()->isHidden());
+}
 
 TEST_F(CommWindowTest, TypicalDownloadFillsThePaneFromTheStation) {
   WriteFile(config_.dir() / "points.txt", "P1,4500012.345,510023.456,102.100\nP2,\xD6\xD0\xCE\xC4\n\nP4\n");
@@ -156,6 +343,9 @@ TEST_F(CommWindowTest, TypicalUploadSendsTheWireFormatAndKeepsTheSnapshot) {
     EXPECT_EQ(answers.Texts(),
               QStringList({texts::kTextNotSaved, texts::kUploadPrompt, texts::kCommFinished}));
   }
+  // Four lines as the user sees them; every byte that went out.
+  EXPECT_EQ(app_.MainFrame()->MessageText(), "上传结束 (完成): 4 行, 21 字节");
+  EXPECT_TRUE(app_.MainFrame()->StopButton()->isHidden());
   // The station stops once the port is closed; it recorded every byte that went out.
   EXPECT_EQ(station.WaitForExit(), 0);
   EXPECT_EQ(ReadFile(out), "P1,1.0\r\r\n\xD6\xD0\r\r\n\r\r\nP3\r\n");

@@ -7,6 +7,7 @@
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QPushButton>
 #include <QToolButton>
 
 #include "app/resource_ids.h"
@@ -154,6 +155,45 @@ TEST_F(MainFrameTest, StatusBarShowsThePromptOfTheHighlightedCommand) {
   EXPECT_EQ(frame_->MessageText(), "保存活动文档");
   QStatusTipEvent leave{QString()};
   QCoreApplication::sendEvent(frame_, &leave);
+  EXPECT_EQ(frame_->MessageText(), "就绪");
+}
+
+// A transfer's progress, then its summary, stand where the idle text stood: prompts
+// still cover them while a menu is open or the pointer rests on a button, and only
+// another document (New, Open) brings back the idle text.
+TEST_F(MainFrameTest, TransferSummaryOutlivesTheIdleTextUntilTheDocumentIsReplaced) {
+  struct FixedStatus : TransferStatus {
+    std::string ProgressText() const override { return "下载中: 1 行, 6 字节, 0:00"; }
+  };
+  frame_->show();
+  const auto status = std::make_shared<FixedStatus>();
+  frame_->TransferBegins(status);
+  EXPECT_EQ(frame_->MessageText(), "下载中: 1 行, 6 字节, 0:00");
+  EXPECT_TRUE(frame_->StopButton()->isVisible());
+  frame_->TransferEnds(status.get(), "下载结束 (结束标志): 1 行, 7 字节");
+  EXPECT_EQ(frame_->MessageText(), "下载结束 (结束标志): 1 行, 7 字节");
+  EXPECT_TRUE(frame_->StopButton()->isHidden());
+
+  QMenu* file = Menus()[0];
+  file->popup(frame_->mapToGlobal(QPoint(0, 0)));
+  file->setActiveAction(frame_->GetAction(ID_FILE_NEW));
+  EXPECT_EQ(frame_->MessageText(), "建立新文档");
+  file->hide();
+  ASSERT_TRUE(WaitUntil([&] { return frame_->MessageText() == "下载结束 (结束标志): 1 行, 7 字节"; },
+                        std::chrono::seconds(5), [] { QCoreApplication::processEvents(); }));
+  QWidget* save = frame_->ToolBar()->widgetForAction(frame_->GetAction(ID_FILE_SAVE));
+  frame_->GetAction(ID_FILE_SAVE)->showStatusText(save);
+  EXPECT_EQ(frame_->MessageText(), "保存活动文档");
+  QStatusTipEvent leave{QString()};
+  QCoreApplication::sendEvent(frame_, &leave);
+  EXPECT_EQ(frame_->MessageText(), "下载结束 (结束标志): 1 行, 7 字节");
+
+  app_.OnFileNew();
+  EXPECT_EQ(frame_->MessageText(), "就绪");
+  frame_->TransferEnds(status.get(), "上传结束 (完成): 0 行, 0 字节");
+  const auto file2 = config_.dir() / "b.txt";
+  WriteFile(file2, "xyz");
+  ASSERT_TRUE(app_.OpenDocumentFile(Q(file2)));
   EXPECT_EQ(frame_->MessageText(), "就绪");
 }
 

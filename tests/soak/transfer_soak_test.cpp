@@ -15,6 +15,7 @@
 #include "faults/process_figures.h"
 #include "platform/ui/message_box.h"
 #include "support/pty_pair.h"
+#include "support/temp_config.h"
 #include "support/wait_until.h"
 #include "transfer/transfer.h"
 #include "transfer/transfer_texts.h"
@@ -142,6 +143,7 @@ struct Figures {
 Figures Now() { return {OpenDescriptors(), ThreadCount(), ResidentKiB()}; }
 
 TEST(Soak, FiveHundredDownloadAndUploadCycles) {
+  const TempConfig config;  // nothing the transfers keep goes to the real home folder
   PtyPair line;
   CountedBoxes boxes;
   PlainPane pane;

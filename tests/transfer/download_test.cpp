@@ -1,4 +1,5 @@
 // The download worker against an instrument on a real pseudo-terminal.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -135,6 +136,34 @@ TEST(DownloadOrder, ReadFailureReleasesPortBeforeMessage) {
   EXPECT_EQ(std::vector<std::string>(endings.end() - 3, endings.end()),
             EndingEvents(End::Failure));
   EXPECT_EQ(rig.pane.Text(), "P1\r\n");
+}
+
+// Lines whose bytes were all waiting when the worker began go over several at a time,
+// in bounded groups; every line is inserted inside a group, so that caret, scroll and
+// insertion of a line are always one step of the user-interface thread.
+TEST(DownloadOrder, WaitingLinesGoOverInBoundedGroups) {
+  TransferRig rig;
+  rig.HoldBox(texts::kDownloadPrompt);
+  OnCommDownload(rig.pane, rig.settings);
+  ASSERT_TRUE(rig.WaitForBox(texts::kDownloadPrompt));
+  std::string lines;
+  for (int i = 0; i < 300; ++i) lines += "L" + std::to_string(1000 + i) + "\r\n";
+  rig.instrument.Send(lines + "\x1A");
+  rig.Release();
+  ASSERT_TRUE(rig.WaitForWorkersToEnd());
+
+  EXPECT_EQ(rig.pane.Text(), lines);
+  EXPECT_EQ(rig.pane.InsertsAlone(), 0u);
+  const std::vector<std::size_t> groups = rig.pane.InsertGroups();
+  std::size_t total = 0;
+  std::size_t largest = 0;
+  for (const std::size_t g : groups) {
+    total += g;
+    largest = std::max(largest, g);
+  }
+  EXPECT_EQ(total, 300u);
+  EXPECT_LE(groups.size(), 30u);
+  EXPECT_LE(largest, 128u);
 }
 
 TEST(DownloadOrder, SetUpFailureLeavesPaneClearedAndWritable) {

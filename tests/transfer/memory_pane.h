@@ -81,7 +81,21 @@ class MemoryPane : public TextPane {
     std::lock_guard lock(mutex_);
     text_.replace(start_, end_ - start_, text);
     start_ = end_ = start_ + text.size();
+    if (together_) ++groups_.back();
+    else ++insertsAlone_;
     log_.Add("Insert " + Visible(text));
+  }
+  // Not logged: the operations inside are, in their order. Counts the insertions of
+  // each group, to tell how the worker handed them over.
+  void RunTogether(const std::function<void()>& steps) override {
+    {
+      std::lock_guard lock(mutex_);
+      together_ = true;
+      groups_.push_back(0);
+    }
+    steps();
+    std::lock_guard lock(mutex_);
+    together_ = false;
   }
   void SetReadOnly(bool readOnly) override {
     std::string probe;
@@ -115,6 +129,15 @@ class MemoryPane : public TextPane {
     std::lock_guard lock(mutex_);
     return readOnly_;
   }
+  // Insertions per RunTogether, and those made outside one.
+  std::vector<std::size_t> InsertGroups() const {
+    std::lock_guard lock(mutex_);
+    return groups_;
+  }
+  std::size_t InsertsAlone() const {
+    std::lock_guard lock(mutex_);
+    return insertsAlone_;
+  }
 
  private:
   EventLog& log_;
@@ -124,6 +147,9 @@ class MemoryPane : public TextPane {
   std::size_t end_ = 0;
   bool readOnly_ = false;
   bool modified_ = false;
+  bool together_ = false;
+  std::vector<std::size_t> groups_;
+  std::size_t insertsAlone_ = 0;
 };
 
 }  // namespace tevra::test

@@ -52,6 +52,27 @@ TEST_F(ThreadsTest, AWorkerDrivesThePaneLikeADownload) {
   EXPECT_EQ(CaretOffset(), expected.size());
 }
 
+// A download's group of operations is handed over once: inside it, every operation
+// finds itself on the user-interface thread and runs at once, in order.
+TEST_F(ThreadsTest, OperationsRunTogetherAsOneStep) {
+  view.SetWholeText("A\r\n");
+  std::atomic<bool> onUiThread{false};
+  RunWorker([&] {
+    TextPane& pane = *g_pView;
+    pane.RunTogether([&] {
+      onUiThread = OnUiThread();
+      pane.SetCaret(3);
+      pane.ScrollToCaret();
+      pane.InsertAtCaret("B\r\n");
+      pane.SetCaret(6);
+      pane.InsertAtCaret("C\r\n");
+    });
+  });
+  EXPECT_TRUE(onUiThread);
+  EXPECT_EQ(view.GetWholeText(), "A\r\nB\r\nC\r\n");
+  EXPECT_EQ(CaretOffset(), 9u);
+}
+
 TEST_F(ThreadsTest, SettingsCopiesAreConsistent) {
   CommSettings a;
   a.m_strPort = "COM2";
