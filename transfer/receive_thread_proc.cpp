@@ -1,4 +1,10 @@
+#include <cstdint>
+#include <optional>
+
+#include "platform/comm/port_names.h"
 #include "platform/ui/message_box.h"
+#include "transfer/download_capture.h"
+#include "transfer/left_out_tally.h"
 #include "transfer/line_assembly.h"
 #include "transfer/transfer.h"
 #include "transfer/transfer_texts.h"
@@ -12,7 +18,8 @@ enum class Ending { ReadFailure, TimeOut, EndMark };
 // The byte loop of a download, from the first read to whichever ending comes.
 class Receiver {
  public:
-  Receiver(TextPane* pane, win::HANDLE port) : pane_(pane), port_(port) {}
+  Receiver(TextPane* pane, win::HANDLE port, DownloadCapture& capture, LeftOutTally& tally)
+      : pane_(pane), port_(port), capture_(capture), tally_(tally) {}
 
   Ending Run() {
     for (;;) {
@@ -21,6 +28,8 @@ class Receiver {
       win::DWORD count = 0;
       if (!win::ReadFile(port_, &byte, 1, &count, nullptr)) return Ending::ReadFailure;
       if (count == 0) return Ending::TimeOut;
+      capture_.Append(&byte, 1);
+      tally_.Read(&byte, 1);
       switch (lines_.Take(byte)) {
         case LineAssembly::Step::kEndMark:
           return Ending::EndMark;
@@ -42,10 +51,13 @@ class Receiver {
       });
     }
     OnPane(pane_, [&](TextPane& p) { p.InsertAtCaret(lines_.line()); });
+    tally_.Inserted(lines_.line());
   }
 
   TextPane* pane_;
   win::HANDLE port_;
+  DownloadCapture& capture_;
+  LeftOutTally& tally_;
   LineAssembly lines_;
 };
 
@@ -61,13 +73,27 @@ unsigned ReceiveThreadProc(TransferJob job) {
     win::CloseHandle(port);
     return 0;
   }
+  DownloadCapture capture(job.settings,
+                          win::ResolvePortName(job.settings.m_strPort).value_or(job.settings.m_strPort),
+                          port);
+  LeftOutTally tally;
 
   OnPane(pane, [](TextPane& p) { p.SetReadOnly(true); });
   AfxMessageBox(texts::kDownloadPrompt, MB_OK);
 
   // Each ending releases the port and the pane in its own order: after a time-out the
   // port stays held until the user has read the message.
-  switch (Receiver(pane, port).Run()) {
+  const Ending ending = Receiver(pane, port, capture, tally).Run();
+  // Finished while the port is open: the driver's error counts are read from it. The
+  // pane's length tells what its size limit refused.
+  std::optional<std::uint64_t> paneLength;
+  OnPane(pane, [&](TextPane& p) { paneLength = p.GetWholeText().size(); });
+  capture.Finish(ending == Ending::EndMark  ? DownloadEnding::kEndMark
+                 : ending == Ending::TimeOut ? DownloadEnding::kTimeOut
+                 : TransfersCancelled()      ? DownloadEnding::kStopped
+                                             : DownloadEnding::kFailure,
+                 tally.Lines(), tally.LeftOut(ending == Ending::EndMark, paneLength));
+  switch (ending) {
     case Ending::ReadFailure:
       win::CloseHandle(port);
       AfxMessageBox(texts::kCommFailed, MB_OK);

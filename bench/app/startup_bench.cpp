@@ -79,6 +79,7 @@ int main(int argc, char** argv) {
 
   QTemporaryDir config;
   setenv("XDG_CONFIG_HOME", config.path().toLocal8Bit().constData(), 1);
+  setenv("XDG_STATE_HOME", config.path().toLocal8Bit().constData(), 1);
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   const QString self = QString::fromLocal8Bit(argv[0]);
   const int runs = argc >= 2 ? std::max(1, std::atoi(argv[1])) : 11;

@@ -74,6 +74,7 @@ int main(int argc, char** argv) {
   const auto folder = std::filesystem::temp_directory_path() / ("tevra-bench-" + std::to_string(getpid()));
   std::filesystem::create_directories(folder);
   qputenv("XDG_CONFIG_HOME", folder.string().c_str());
+  qputenv("XDG_STATE_HOME", folder.string().c_str());
   const std::string bytes = Document();
   const QString in = QString::fromStdString((folder / "in.txt").string());
   const QString out = QString::fromStdString((folder / "out.txt").string());

@@ -1,5 +1,7 @@
 #pragma once
 // Hooks for tests and diagnostics, beside the serial calls of comm.h.
+#include <functional>
+
 #include "platform/comm/comm.h"
 
 namespace tevra::win {
@@ -21,5 +23,10 @@ struct RequestedLine {
   unsigned ispeed = 0;
 };
 BOOL GetRequestedLine(HANDLE port, RequestedLine* line);
+
+// While set, GetCommLineErrors answers through this function instead of the driver, so
+// the counts a pseudo-terminal never keeps can be given. Empty: the driver again.
+using CommLineErrorsSource = std::function<BOOL(HANDLE port, CommLineErrors* counts)>;
+void SetCommLineErrorsSource(CommLineErrorsSource source);
 
 }  // namespace tevra::win
