@@ -73,16 +73,13 @@ unsigned ReceiveThreadProc(TransferJob job) {
     win::CloseHandle(port);
     return 0;
   }
-  DownloadCapture capture(job.settings,
-                          win::ResolvePortName(job.settings.m_strPort).value_or(job.settings.m_strPort),
-                          port);
+  const std::string& portText = job.settings.m_strPort;
+  DownloadCapture capture(job.settings, win::ResolvePortName(portText).value_or(portText), port);
   LeftOutTally tally;
 
   OnPane(pane, [](TextPane& p) { p.SetReadOnly(true); });
   AfxMessageBox(texts::kDownloadPrompt, MB_OK);
 
-  // Each ending releases the port and the pane in its own order: after a time-out the
-  // port stays held until the user has read the message.
   const Ending ending = Receiver(pane, port, capture, tally).Run();
   // Finished while the port is open: the driver's error counts are read from it. The
   // pane's length tells what its size limit refused.
@@ -93,6 +90,8 @@ unsigned ReceiveThreadProc(TransferJob job) {
                  : TransfersCancelled()      ? DownloadEnding::kStopped
                                              : DownloadEnding::kFailure,
                  tally.Lines(), tally.LeftOut(ending == Ending::EndMark, paneLength));
+  // Each ending releases the port and the pane in its own order: after a time-out the
+  // port stays held until the user has read the message.
   switch (ending) {
     case Ending::ReadFailure:
       win::CloseHandle(port);
