@@ -44,6 +44,7 @@ CCommandLineInfo ParseCommandLine(const QStringList& args) {
       if (arg == QLatin1String("--help")) info.m_nShellCommand = CCommandLineInfo::ShowHelp;
       else if (arg == QLatin1String("--version")) info.m_nShellCommand = CCommandLineInfo::ShowVersion;
       else if (arg == QLatin1String("--list-ports")) info.m_nShellCommand = CCommandLineInfo::ListPorts;
+      else if (arg == QLatin1String("--captures")) info.m_nShellCommand = CCommandLineInfo::ListCaptures;
       else {
         info.m_nShellCommand = CCommandLineInfo::BadOption;
         info.m_strBadOption = arg;
@@ -76,6 +77,7 @@ QString CommandLineUsage() {
       "Switches may also begin with \"/\" (/p, /pt, /Unregister, /Unregserver).\n"
       "\n"
       "  --list-ports   show which device each COMn port name stands for\n"
+      "  --captures     list the raw captures of downloads, newest first\n"
       "  --help         show this text\n"
       "  --version      show the program's version\n"
       "\n"

@@ -8,7 +8,7 @@ namespace tevra {
 
 struct CCommandLineInfo {
   enum ShellCommand { FileNew, FileOpen, FilePrint, FilePrintTo, AppUnregister, ShowHelp,
-                      ShowVersion, ListPorts, BadOption };
+                      ShowVersion, ListPorts, ListCaptures, BadOption };
   ShellCommand m_nShellCommand = FileNew;
   QString m_strFileName;
   QString m_strPrinterName;

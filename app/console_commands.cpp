@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "platform/comm/port_list.h"
+#include "transfer/capture_list.h"
 
 namespace tevra {
 
@@ -18,6 +19,9 @@ bool RunConsoleCommand(const CCommandLineInfo& info, int* exitCode) {
       return true;
     case CCommandLineInfo::ListPorts:
       *exitCode = win::PrintPortList(std::cout);
+      return true;
+    case CCommandLineInfo::ListCaptures:
+      *exitCode = PrintCaptureList(std::cout);
       return true;
     case CCommandLineInfo::BadOption:
       std::cerr << "tevra: unknown option " << info.m_strBadOption.toStdString() << "\n"

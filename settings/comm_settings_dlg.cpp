@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QString>
 
+#include "platform/comm/port_device.h"
 #include "platform/ui/message_box.h"
 #include "settings/comm_settings.h"
 #include "settings/comm_settings_dlg_template.h"
@@ -38,6 +39,35 @@ void AddSortedString(QComboBox* list, const QString& item) {
   while (at < list->count() && QString::compare(list->itemText(at), item, Qt::CaseInsensitive) <= 0)
     ++at;
   list->insertItem(at, item);
+}
+
+// Each port item's tooltip says which device the name stands for at the moment the
+// dialog opens; the list itself stays the fixed COM1 ... COM6.
+constexpr const char* kNoDevice = "没有设备";
+constexpr const char* kFromPortMap = "端口映射";
+
+QString PortToolTip(const std::optional<win::PortDevice>& device) {
+  const QString map = QString::fromUtf8(kFromPortMap);
+  if (!device) return QString::fromUtf8(kNoDevice);
+  const QString path = QString::fromLocal8Bit(device->path.c_str());
+  if (!device->present) {
+    // A port map entry whose device is not plugged in: say both.
+    return QString::fromUtf8(kNoDevice) +
+           (device->fromPortMap ? QStringLiteral(" (%1: %2)").arg(map, path) : QString());
+  }
+  QString text = path;
+  if (!device->description.empty())
+    text += QStringLiteral(" — ") + QString::fromStdString(device->description);
+  if (device->fromPortMap) text += QStringLiteral(" (%1)").arg(map);
+  return text;
+}
+
+void SetPortToolTips(QComboBox* list) {
+  std::vector<std::string> names;
+  for (int i = 0; i < list->count(); ++i) names.push_back(ToBytes(list->itemText(i)));
+  const auto devices = win::FindPortDevices(names);
+  for (int i = 0; i < list->count(); ++i)
+    list->setItemData(i, PortToolTip(devices[static_cast<std::size_t>(i)]), Qt::ToolTipRole);
 }
 
 }  // namespace
@@ -134,6 +164,7 @@ bool CCommSettingsDlg::OnInitDialog() {
     for (const char* item : list.items)
       if (item) AddSortedString(box, QString::fromLatin1(item));
   }
+  SetPortToolTips(List(IDC_PORT));
   const bool exchanged = UpdateData(false);
   GetDlgItem(IDOK)->setFocus(Qt::OtherFocusReason);
   return exchanged;

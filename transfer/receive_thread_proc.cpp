@@ -1,10 +1,14 @@
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/comm/port_names.h"
 #include "platform/ui/message_box.h"
+#include "transfer/download_capture.h"
+#include "transfer/left_out_tally.h"
 #include "transfer/line_assembly.h"
 #include "transfer/transfer.h"
 #include "transfer/transfer_progress.h"
@@ -24,8 +28,13 @@ constexpr std::size_t kBatchBytes = 64 * 1024;
 class Receiver {
  public:
   Receiver(TextPane* pane, win::HANDLE port, const StoppableTransfer& stoppable,
-           DownloadProgress& progress)
-      : pane_(pane), port_(port), stoppable_(stoppable), progress_(progress) {}
+           DownloadProgress& progress, DownloadCapture& capture, LeftOutTally& tally)
+      : pane_(pane),
+        port_(port),
+        stoppable_(stoppable),
+        progress_(progress),
+        capture_(capture),
+        tally_(tally) {}
 
   // Every line completed before the ending is in the pane when this returns.
   DownloadEnding Run() {
@@ -54,6 +63,8 @@ class Receiver {
 
       // Every byte read passes here, and only here.
       progress_.ByteRead();
+      capture_.Append(&byte, 1);
+      tally_.Read(&byte, 1);
 
       switch (lines_.Take(byte)) {
         case LineAssembly::Step::kEndMark:
@@ -93,6 +104,7 @@ class Receiver {
       });
     });
     progress_.LinesShown(batch_.size());
+    for (const Line& line : batch_) tally_.Inserted(line.text);
     batch_.clear();
     batchBytes_ = 0;
   }
@@ -101,6 +113,8 @@ class Receiver {
   win::HANDLE port_;
   const StoppableTransfer& stoppable_;
   DownloadProgress& progress_;
+  DownloadCapture& capture_;
+  LeftOutTally& tally_;
   LineAssembly lines_;
   std::vector<Line> batch_;
   std::size_t batchBytes_ = 0;
@@ -119,21 +133,38 @@ unsigned ReceiveThreadProc(TransferJob job) {
     win::CloseHandle(port);
     return 0;
   }
+  const std::string& portText = job.settings.m_strPort;
+  DownloadCapture capture(job.settings, win::ResolvePortName(portText).value_or(portText), port);
+  LeftOutTally tally;
 
   OnPane(pane, [](TextPane& p) { p.SetReadOnly(true); });
   AfxMessageBox(texts::kDownloadPrompt, MB_OK);
 
+  const std::string& portText = job.settings.m_strPort;
+  DownloadCapture capture(job.settings, win::ResolvePortName(portText).value_or(portText), port);
+  LeftOutTally tally;
   const auto progress = std::make_shared<DownloadProgress>();
   ProgressReport report(job.progress, progress);
   DownloadEnding ending;
   {
     const StoppableTransfer stoppable(port);
     report.Begin();
-    ending = Receiver(pane, port, stoppable, *progress).Run();
+    ending = Receiver(pane, port, stoppable, *progress, capture, tally).Run();
   }
 
-  // The ending is known here, before the port is let go.
-  report.End(progress->Summary(ending, /*captureMissing=*/false, /*errors=*/std::nullopt));
+  // The capture ends while the port is open: the driver's error counts are read from
+  // it. The pane's length tells what its size limit refused. Program exit counts as a
+  // stop there, not as a failure of the line.
+  std::optional<std::uint64_t> paneLength;
+  OnPane(pane, [&](TextPane& p) { paneLength = p.GetWholeText().size(); });
+  const DownloadEnding captured =
+      ending == DownloadEnding::kFailure && TransfersCancelled() ? DownloadEnding::kStopped : ending;
+  const CaptureResult kept = capture.Finish(
+      captured, tally.Lines(), tally.LeftOut(ending == DownloadEnding::kEndMark, paneLength));
+  std::optional<LineErrors> errors;
+  if (kept.errors.frame && kept.errors.parity)
+    errors = LineErrors{*kept.errors.frame, *kept.errors.parity};
+  report.End(progress->Summary(ending, /*captureMissing=*/!kept.saved, errors));
 
   // Each ending releases the port and the pane in its own order: after a time-out the
   // port stays held until the user has read the message. A stop ends as the end mark

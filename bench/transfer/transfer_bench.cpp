@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
   const auto config = std::filesystem::temp_directory_path() / ("tevra-bench-" + std::to_string(getpid()));
   std::filesystem::create_directories(config);
   setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-  setenv("XDG_STATE_HOME", config.c_str(), 1);
+  setenv("XDG_STATE_HOME", config.c_str(), 1);  // the download captures
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QApplication app(argc, argv);
   tevra::CTEVRAApp program;

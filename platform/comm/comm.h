@@ -122,4 +122,15 @@ void CancelCommIo(HANDLE port);
 // The same for every port open in this process (program exit). Any thread.
 void CancelAllCommIo();
 
+// The line errors the driver has counted on this port (TIOCGICOUNT): framing, parity,
+// overrun and breaks, each a running count whose difference over a transfer is what
+// tells. FALSE when the device keeps no such counts, as pseudo-terminals do.
+struct CommLineErrors {
+  DWORD frame;
+  DWORD parity;
+  DWORD overrun;
+  DWORD brk;
+};
+BOOL GetCommLineErrors(HANDLE port, CommLineErrors* counts);
+
 }  // namespace tevra::win

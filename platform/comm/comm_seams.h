@@ -37,4 +37,9 @@ struct RequestedLine {
 };
 BOOL GetRequestedLine(HANDLE port, RequestedLine* line);
 
+// While set, GetCommLineErrors answers through this function instead of the driver, so
+// the counts a pseudo-terminal never keeps can be given. Empty: the driver again.
+using CommLineErrorsSource = std::function<BOOL(HANDLE port, CommLineErrors* counts)>;
+void SetCommLineErrorsSource(CommLineErrorsSource source);
+
 }  // namespace tevra::win

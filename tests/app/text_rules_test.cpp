@@ -57,6 +57,7 @@ TEST(CommandLine, SwitchesAfterSlashOrDashAndFileNames) {
       {{"--help"}, C::ShowHelp, "", ""},
       {{"--version"}, C::ShowVersion, "", ""},
       {{"--list-ports"}, C::ListPorts, "", ""},
+      {{"--captures"}, C::ListCaptures, "", ""},
       {{"--frobnicate"}, C::BadOption, "", ""},
       {{"--", "-p"}, C::FileOpen, "-p", ""},
   };

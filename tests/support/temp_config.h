@@ -36,6 +36,7 @@ class TempConfig {
   const std::filesystem::path& dir() const { return dir_; }
   std::filesystem::path storeFile() const { return dir_ / "tevra" / "user.reg"; }
   std::filesystem::path stateDir() const { return dir_ / "state"; }
+  std::filesystem::path captureFolder() const { return stateDir() / "tevra" / "captures"; }
 
  private:
   std::filesystem::path dir_;

@@ -103,7 +103,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, Download, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The whole sequence of pane operations, with the caret offsets: the leading LF is not
-// counted, and each later line is placed at or beyond the end of the text.
+// counted, and each later line is placed at or beyond the end of the text. At the end
+// the capture's report reads the pane's length.
 TEST(DownloadOrder, PaneOperationsInOrder) {
   TransferRig rig;
   OnCommDownload(rig.pane, rig.settings);
@@ -116,7 +117,7 @@ TEST(DownloadOrder, PaneOperationsInOrder) {
       kPromptBox,            "at box: port held, read-only",
       "Insert AB\\r\\n",     "SetCaret 6",
       "ScrollToCaret",       "Insert CD\\r\\n",
-      "SetReadOnly 0 [port free]"};
+      "GetWholeText",        "SetReadOnly 0 [port free]"};
   EXPECT_EQ(rig.log.Events(), expected);
 }
 
