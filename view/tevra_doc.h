@@ -33,7 +33,6 @@ class CTEVRADoc : public QObject {
 
  signals:
   void titleChanged(const QString& title);
-  void modifiedChanged(bool modified);
 
  private:
   void SetPathName(const QString& path);
