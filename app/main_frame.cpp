@@ -29,7 +29,7 @@ constexpr int kIndicatorPollMs = 250;
 
 CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
   InitShellResources();
-  setWindowIcon(QIcon(QStringLiteral(":/icons/tevra.svg")));
+  setWindowIcon(WindowIcon());
   CreateActions();
 }
 
