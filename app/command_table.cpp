@@ -81,12 +81,6 @@ constexpr std::array kIndicators = {ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDI
 
 std::span<const Command> Commands() { return kCommands; }
 
-const Command* FindCommand(int id) {
-  for (const auto& command : kCommands)
-    if (command.id == id) return &command;
-  return nullptr;
-}
-
 std::span<const MenuDef> MainMenu() { return kMenus; }
 std::span<const Accelerator> Accelerators() { return kAccelerators; }
 std::span<const int> ToolbarButtons() { return kToolbar; }

@@ -37,7 +37,6 @@ struct MenuDef {
 };
 
 std::span<const Command> Commands();
-const Command* FindCommand(int id);
 std::span<const MenuDef> MainMenu();
 std::span<const Accelerator> Accelerators();
 std::span<const int> ToolbarButtons();

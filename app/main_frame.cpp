@@ -35,7 +35,7 @@ constexpr int kProgressRefreshMs = 200;
 
 CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
   InitShellResources();
-  setWindowIcon(QIcon(QStringLiteral(":/icons/tevra.svg")));
+  setWindowIcon(WindowIcon());
   CreateActions();
 }
 

@@ -14,7 +14,6 @@ class CRecentFileList {
   void Add(const QString& path);
   void Remove(int index);
   const QStringList& Paths() const { return m_arrNames; }
-  int GetSize() const { return m_nSize; }
   // The menu text of entry index: "&<n> " and the shortened path, ampersands doubled.
   QString MenuText(int index) const;
 

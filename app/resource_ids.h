@@ -53,7 +53,6 @@ constexpr int AFX_IDP_FAILED_TO_CREATE_DOC = 61700;
 constexpr int AFX_IDP_UNREG_DONE = 61707;
 
 // Texts of the shell that have no number of the framework.
-constexpr int IDS_MRU_PLACEHOLDER = 1;
 constexpr int IDS_ABOUT_CAPTION = 2;
 constexpr int IDS_ABOUT_VERSION = 3;
 constexpr int IDS_ABOUT_SECOND_LINE = 4;

@@ -51,7 +51,6 @@ constexpr std::array kStrings = {
     StringEntry{AFX_IDP_UNREG_DONE,
                 "系统注册项已被移除并且相应的 INI 文件（假如存在）也被删除。"},
 
-    StringEntry{IDS_MRU_PLACEHOLDER, "最近文件"},
     StringEntry{IDS_ABOUT_CAPTION, "关于 TEVRA"},
     StringEntry{IDS_ABOUT_VERSION, "TEVRA 1.0 版"},
     StringEntry{IDS_ABOUT_SECOND_LINE, "全站仪数据通讯 (C) 2026"},

@@ -48,7 +48,7 @@ bool CTEVRAApp::InitInstance(const QStringList& args) {
   InstallChineseTranslations();
   InitShellResources();
   QApplication::setApplicationName(LoadString(AFX_IDS_APP_TITLE));
-  QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/tevra.svg")));
+  QApplication::setWindowIcon(WindowIcon());
 
   const CCommandLineInfo info = ParseCommandLine(args);
   switch (info.m_nShellCommand) {

@@ -7,6 +7,9 @@ namespace tevra {
 // when the command has none.
 QIcon ToolbarImage(int id);
 
+// The program's icon at the sizes a window manager is given.
+QIcon WindowIcon();
+
 // Registers the compiled-in images and icons; the shell is a static library, whose
 // resources are not registered by themselves. Safe to call more than once.
 void InitShellResources();

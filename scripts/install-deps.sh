@@ -11,7 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-cjk
   poppler-utils xvfb xauth
-  clang libclang-rt-14-dev
+  clang clang-format libclang-rt-14-dev
 )
 if [ "${1:-}" = "--packaging" ]; then
   packages+=(dpkg-dev lintian desktop-file-utils appstream man-db gzip file)

@@ -120,8 +120,8 @@ CCommSettingsDlg::CCommSettingsDlg(QWidget* owner)
         break;
     }
     widget->setGeometry(place);
-    controls_.push_back(widget);
-    if (c.id != IDC_STATIC) byId_[c.id] = widget;
+    m_controls.push_back(widget);
+    if (c.id != IDC_STATIC) m_byId[c.id] = widget;
     if (widget->focusPolicy() != Qt::NoFocus) {
       if (previousStop) QWidget::setTabOrder(previousStop, widget);
       previousStop = widget;
@@ -133,8 +133,8 @@ CCommSettingsDlg::CCommSettingsDlg(QWidget* owner)
 CCommSettingsDlg::~CCommSettingsDlg() = default;
 
 QWidget* CCommSettingsDlg::GetDlgItem(int id) const {
-  auto found = byId_.find(id);
-  return found == byId_.end() ? nullptr : found->second;
+  auto found = m_byId.find(id);
+  return found == m_byId.end() ? nullptr : found->second;
 }
 
 QComboBox* CCommSettingsDlg::List(int id) const { return static_cast<QComboBox*>(GetDlgItem(id)); }

@@ -35,7 +35,7 @@ class CCommSettingsDlg : public QDialog, public CommSettings {
   // The control with the given id, null for none (labels share IDC_STATIC).
   QWidget* GetDlgItem(int id) const;
   // Every control, in template order.
-  const std::vector<QWidget*>& Controls() const { return controls_; }
+  const std::vector<QWidget*>& Controls() const { return m_controls; }
 
  public slots:
   void OnOK();
@@ -53,8 +53,8 @@ class CCommSettingsDlg : public QDialog, public CommSettings {
   QComboBox* List(int id) const;
   QLineEdit* Edit(int id) const;
 
-  std::vector<QWidget*> controls_;
-  std::map<int, QWidget*> byId_;
+  std::vector<QWidget*> m_controls;
+  std::map<int, QWidget*> m_byId;
 };
 
 // The settings command: runs the dialog over the record, copies all eight fields back

@@ -81,8 +81,6 @@ inline constexpr std::array<DialogListItems, 6> kCommSettingsListItems{{
 class DialogUnits {
  public:
   explicit DialogUnits(const QFont& font);
-  int BaseX() const { return baseX_; }
-  int BaseY() const { return baseY_; }
   int X(int units) const;
   int Y(int units) const;
   QRect Map(int x, int y, int cx, int cy) const;

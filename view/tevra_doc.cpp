@@ -36,7 +36,6 @@ CTEVRADoc::~CTEVRADoc() {
 void CTEVRADoc::SetModifiedFlag(bool modified) {
   if (m_bModified == modified) return;
   m_bModified = modified;
-  emit modifiedChanged(modified);
 }
 
 void CTEVRADoc::SetPathName(const QString& path) {

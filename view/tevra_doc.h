@@ -34,7 +34,6 @@ class CTEVRADoc : public QObject {
 
  signals:
   void titleChanged(const QString& title);
-  void modifiedChanged(bool modified);
   // New or Open put another text in the pane (also a load that failed halfway).
   void documentReplaced();
 

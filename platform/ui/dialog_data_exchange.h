@@ -20,11 +20,11 @@ class CDataExchange {
 
   const bool m_bSaveAndValidate;
 
-  bool Failed() const { return failed_; }
-  void Fail() { failed_ = true; }
+  bool Failed() const { return m_bFailed; }
+  void Fail() { m_bFailed = true; }
 
  private:
-  bool failed_ = false;
+  bool m_bFailed = false;
 };
 
 // The framework's own prompt for a text that is not an integer.
