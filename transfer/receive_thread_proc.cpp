@@ -140,9 +140,6 @@ unsigned ReceiveThreadProc(TransferJob job) {
   OnPane(pane, [](TextPane& p) { p.SetReadOnly(true); });
   AfxMessageBox(texts::kDownloadPrompt, MB_OK);
 
-  const std::string& portText = job.settings.m_strPort;
-  DownloadCapture capture(job.settings, win::ResolvePortName(portText).value_or(portText), port);
-  LeftOutTally tally;
   const auto progress = std::make_shared<DownloadProgress>();
   ProgressReport report(job.progress, progress);
   DownloadEnding ending;

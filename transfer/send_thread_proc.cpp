@@ -32,7 +32,6 @@ UploadEnding SendPieces(std::vector<std::string>& pieces, win::HANDLE port,
   }
   return stoppable.StopRequested() ? UploadEnding::kStopped : UploadEnding::kDone;
 }
-}
 
 }  // namespace
 
