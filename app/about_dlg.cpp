@@ -19,12 +19,11 @@ struct DialogUnits {
     const QFontMetrics metrics(font);
     // The average width of the Latin letters, as dialog templates measure it.
     baseX = metrics.horizontalAdvance(
-                QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) / 52.0;
+                QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) /
+            52.0;
     baseY = metrics.height();
   }
-  QRect Rect(int x, int y, int w, int h) const {
-    return QRect(X(x), Y(y), X(w), Y(h));
-  }
+  QRect Rect(int x, int y, int w, int h) const { return QRect(X(x), Y(y), X(w), Y(h)); }
   int X(int units) const { return qRound(units * baseX / 4.0); }
   int Y(int units) const { return qRound(units * baseY / 8.0); }
   double baseX;

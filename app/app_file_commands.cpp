@@ -33,7 +33,8 @@ bool CTEVRAApp::DoSave(const QString& path) {
   // editors do, and leaves the file as it is.
   const bool saveAs = target.isEmpty() || IsReadOnlyFile(QFile::encodeName(target).toStdString());
   if (saveAs) {
-    target = m_pDocument->GetPathName().isEmpty() ? m_pDocument->GetTitle() : m_pDocument->GetPathName();
+    target = m_pDocument->GetPathName().isEmpty() ? m_pDocument->GetTitle()
+                                                  : m_pDocument->GetPathName();
     if (!PromptFileName(target, false)) return false;
   }
   if (!m_pDocument->OnSaveDocument(target)) return false;

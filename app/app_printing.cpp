@@ -39,8 +39,9 @@ bool IsNoPrinter(const QPrinter& printer) {
 // "找不到打印机 %1。" for a printer that does not exist; without a name (no printer is
 // installed at all) the text stands without it.
 void ReportNoPrinter(const QString& name) {
-  const QString text = name.isEmpty() ? LoadString(IDS_PRINTER_NOT_FOUND).remove(QStringLiteral(" %1"))
-                                       : FormatString1(IDS_PRINTER_NOT_FOUND, name);
+  const QString text = name.isEmpty()
+                           ? LoadString(IDS_PRINTER_NOT_FOUND).remove(QStringLiteral(" %1"))
+                           : FormatString1(IDS_PRINTER_NOT_FOUND, name);
   AfxMessageBox(text.toStdString());
 }
 
@@ -100,7 +101,8 @@ void CTEVRAApp::OnFilePrintPreview() {
   QPrintPreviewDialog dialog(Printer(), m_pMainFrame.get());
   connect(&dialog, &QPrintPreviewDialog::paintRequested, m_pView, &CTEVRAView::PrintText);
   auto* preview = dialog.findChild<QPrintPreviewWidget*>();
-  if (preview && m_nNumPreviewPages == 2) preview->setViewMode(QPrintPreviewWidget::FacingPagesView);
+  if (preview && m_nNumPreviewPages == 2)
+    preview->setViewMode(QPrintPreviewWidget::FacingPagesView);
   dialog.resize(m_pMainFrame->size());
   dialog.exec();
   // Remember one page or two side by side for the next preview.

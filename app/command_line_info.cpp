@@ -42,9 +42,12 @@ CCommandLineInfo ParseCommandLine(const QStringList& args) {
       optionsEnded = true;
     } else if (!optionsEnded && arg.startsWith(QLatin1String("--"))) {
       if (arg == QLatin1String("--help")) info.m_nShellCommand = CCommandLineInfo::ShowHelp;
-      else if (arg == QLatin1String("--version")) info.m_nShellCommand = CCommandLineInfo::ShowVersion;
-      else if (arg == QLatin1String("--list-ports")) info.m_nShellCommand = CCommandLineInfo::ListPorts;
-      else if (arg == QLatin1String("--captures")) info.m_nShellCommand = CCommandLineInfo::ListCaptures;
+      else if (arg == QLatin1String("--version"))
+        info.m_nShellCommand = CCommandLineInfo::ShowVersion;
+      else if (arg == QLatin1String("--list-ports"))
+        info.m_nShellCommand = CCommandLineInfo::ListPorts;
+      else if (arg == QLatin1String("--captures"))
+        info.m_nShellCommand = CCommandLineInfo::ListCaptures;
       else {
         info.m_nShellCommand = CCommandLineInfo::BadOption;
         info.m_strBadOption = arg;

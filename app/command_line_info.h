@@ -7,8 +7,18 @@
 namespace tevra {
 
 struct CCommandLineInfo {
-  enum ShellCommand { FileNew, FileOpen, FilePrint, FilePrintTo, AppUnregister, ShowHelp,
-                      ShowVersion, ListPorts, ListCaptures, BadOption };
+  enum ShellCommand {
+    FileNew,
+    FileOpen,
+    FilePrint,
+    FilePrintTo,
+    AppUnregister,
+    ShowHelp,
+    ShowVersion,
+    ListPorts,
+    ListCaptures,
+    BadOption
+  };
   ShellCommand m_nShellCommand = FileNew;
   QString m_strFileName;
   QString m_strPrinterName;

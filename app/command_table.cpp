@@ -37,21 +37,19 @@ const std::array kCommands = {
     Command{ID_PREV_PANE, "", nullptr},
 };
 
-constexpr std::array kFileMenu = {ID_FILE_NEW,     ID_FILE_OPEN,          ID_FILE_SAVE,
-                                  ID_FILE_SAVE_AS, ID_SEPARATOR,          ID_FILE_PRINT,
+constexpr std::array kFileMenu = {ID_FILE_NEW,           ID_FILE_OPEN,        ID_FILE_SAVE,
+                                  ID_FILE_SAVE_AS,       ID_SEPARATOR,        ID_FILE_PRINT,
                                   ID_FILE_PRINT_PREVIEW, ID_FILE_PRINT_SETUP, ID_SEPARATOR,
-                                  ID_FILE_MRU_FILE1, ID_SEPARATOR,        ID_APP_EXIT};
+                                  ID_FILE_MRU_FILE1,     ID_SEPARATOR,        ID_APP_EXIT};
 constexpr std::array kEditMenu = {ID_EDIT_UNDO, ID_SEPARATOR, ID_EDIT_CUT, ID_EDIT_COPY,
                                   ID_EDIT_PASTE};
-constexpr std::array kCommMenu = {ID_COMM_UPLOAD, ID_COMM_DOWNLOAD, ID_SEPARATOR,
-                                  ID_COMM_SETTINGS};
+constexpr std::array kCommMenu = {ID_COMM_UPLOAD, ID_COMM_DOWNLOAD, ID_SEPARATOR, ID_COMM_SETTINGS};
 constexpr std::array kViewMenu = {ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR};
 constexpr std::array kHelpMenu = {ID_APP_ABOUT};
 
 const std::array kMenus = {
-    MenuDef{"文件(&F)", kFileMenu}, MenuDef{"编辑(&E)", kEditMenu},
-    MenuDef{"通讯(&C)", kCommMenu}, MenuDef{"查看(&V)", kViewMenu},
-    MenuDef{"帮助(&H)", kHelpMenu},
+    MenuDef{"文件(&F)", kFileMenu}, MenuDef{"编辑(&E)", kEditMenu}, MenuDef{"通讯(&C)", kCommMenu},
+    MenuDef{"查看(&V)", kViewMenu}, MenuDef{"帮助(&H)", kHelpMenu},
 };
 
 const std::array kAccelerators = {
@@ -71,8 +69,8 @@ const std::array kAccelerators = {
     Accelerator{Qt::SHIFT | Qt::Key_F6, ID_PREV_PANE},
 };
 
-constexpr std::array kToolbar = {ID_FILE_NEW,  ID_FILE_OPEN,  ID_FILE_SAVE,  ID_SEPARATOR,
-                                 ID_EDIT_CUT,  ID_EDIT_COPY,  ID_EDIT_PASTE, ID_SEPARATOR,
+constexpr std::array kToolbar = {ID_FILE_NEW,   ID_FILE_OPEN, ID_FILE_SAVE,  ID_SEPARATOR,
+                                 ID_EDIT_CUT,   ID_EDIT_COPY, ID_EDIT_PASTE, ID_SEPARATOR,
                                  ID_FILE_PRINT, ID_SEPARATOR, ID_APP_ABOUT};
 
 constexpr std::array kIndicators = {ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL};

@@ -1,6 +1,5 @@
 #include "app/main_frame.h"
 
-
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -221,7 +220,8 @@ void CMainFrame::SetMessage(const QString& text) {
 }
 
 void CMainFrame::ShowIdle() {
-  statusBar()->showMessage(m_transferMessage.isEmpty() ? LoadString(AFX_IDS_IDLEMESSAGE) : m_transferMessage);
+  statusBar()->showMessage(m_transferMessage.isEmpty() ? LoadString(AFX_IDS_IDLEMESSAGE)
+                                                       : m_transferMessage);
   m_bIdleShown = true;
 }
 

@@ -12,9 +12,7 @@ using namespace win;
 
 namespace {
 
-std::string SectionPath(const char* section) {
-  return std::string(kProfileKey) + "\\" + section;
-}
+std::string SectionPath(const char* section) { return std::string(kProfileKey) + "\\" + section; }
 
 }  // namespace
 
@@ -33,7 +31,8 @@ int GetProfileInt(const char* section, const QString& entry, int defaultValue) {
           ERROR_SUCCESS ||
       type != REG_DWORD || size != 4)
     return defaultValue;
-  const DWORD value = DWORD(data[0]) | DWORD(data[1]) << 8 | DWORD(data[2]) << 16 | DWORD(data[3]) << 24;
+  const DWORD value = DWORD(data[0]) | DWORD(data[1]) << 8 | DWORD(data[2]) << 16 |
+                      DWORD(data[3]) << 24;
   return static_cast<int>(value);
 }
 
@@ -64,9 +63,11 @@ void ReplaceProfileSection(const char* section, const QString& entryPattern,
 void UnregisterProfile() {
   RegDeleteTreeA(HKEY_CURRENT_USER, kProfileKey);
   HKEY key = nullptr;
-  if (RegOpenKeyExA(HKEY_CURRENT_USER, kRegistryKeyPath, 0, KEY_READ, &key) != ERROR_SUCCESS) return;
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, kRegistryKeyPath, 0, KEY_READ, &key) != ERROR_SUCCESS)
+    return;
   DWORD subKeys = 1, values = 1;
-  const bool empty = RegQueryInfoKeyA(key, &subKeys, &values) == ERROR_SUCCESS && subKeys == 0 && values == 0;
+  const bool empty = RegQueryInfoKeyA(key, &subKeys, &values) == ERROR_SUCCESS && subKeys == 0 &&
+                     values == 0;
   RegCloseKey(key);
   if (empty) RegDeleteTreeA(HKEY_CURRENT_USER, kRegistryKeyPath);
 }

@@ -23,7 +23,8 @@ void CRecentFileList::Remove(int index) {
 }
 
 QString CRecentFileList::MenuText(int index) const {
-  QString shown = AbbreviatePath(QDir::toNativeSeparators(m_arrNames.value(index)), m_nMaxDisplayLength);
+  QString shown = AbbreviatePath(QDir::toNativeSeparators(m_arrNames.value(index)),
+                                 m_nMaxDisplayLength);
   shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
   return QStringLiteral("&%1 ").arg(index + 1) + shown;
 }

@@ -7,7 +7,8 @@ namespace tevra {
 
 class CRecentFileList {
  public:
-  CRecentFileList(int size, int maxDisplayLength) : m_nSize(size), m_nMaxDisplayLength(maxDisplayLength) {}
+  CRecentFileList(int size, int maxDisplayLength)
+      : m_nSize(size), m_nMaxDisplayLength(maxDisplayLength) {}
 
   // Puts the file at the top; an entry already present moves there. Paths are made
   // absolute so one file never shows twice.
@@ -17,7 +18,7 @@ class CRecentFileList {
   // The menu text of entry index: "&<n> " and the shortened path, ampersands doubled.
   QString MenuText(int index) const;
 
-  void ReadList();   // from the profile; an unreadable profile gives an empty list
+  void ReadList();  // from the profile; an unreadable profile gives an empty list
   void WriteList() const;
 
  private:

@@ -48,8 +48,7 @@ constexpr std::array kStrings = {
     StringEntry{AFX_IDS_UNTITLED, "无标题"},
     StringEntry{AFX_IDP_ASK_TO_SAVE, "将改动保存到 %1？"},
     StringEntry{AFX_IDP_FAILED_TO_CREATE_DOC, "建立空文档失败。"},
-    StringEntry{AFX_IDP_UNREG_DONE,
-                "系统注册项已被移除并且相应的 INI 文件（假如存在）也被删除。"},
+    StringEntry{AFX_IDP_UNREG_DONE, "系统注册项已被移除并且相应的 INI 文件（假如存在）也被删除。"},
 
     StringEntry{IDS_ABOUT_CAPTION, "关于 TEVRA"},
     StringEntry{IDS_ABOUT_VERSION, "TEVRA 1.0 版"},

@@ -94,7 +94,8 @@ bool CTEVRAApp::CreateMainWindow() {
   ConnectCommands();
   ConnectEditState();
   connect(m_pDocument, &CTEVRADoc::titleChanged, m_pMainFrame.get(), &CMainFrame::SetDocumentTitle);
-  connect(m_pDocument, &CTEVRADoc::documentReplaced, m_pMainFrame.get(), &CMainFrame::ClearTransferMessage);
+  connect(m_pDocument, &CTEVRADoc::documentReplaced, m_pMainFrame.get(),
+          &CMainFrame::ClearTransferMessage);
   m_pView->SetProgressSink(m_pMainFrame.get());
   m_pMainFrame->SetDocumentTitle(m_pDocument->GetTitle());
   connect(m_pMainFrame.get(), &CMainFrame::recentFileChosen, this, &CTEVRAApp::OnOpenRecentFile);
@@ -107,7 +108,8 @@ void CTEVRAApp::ConnectCommands() {
   for (const Command& command : Commands()) {
     QAction* action = m_pMainFrame->GetAction(command.id);
     if (const ViewCommandHandler handler = command.viewHandler) {
-      connect(action, &QAction::triggered, m_pView, [view = m_pView, handler] { (view->*handler)(); });
+      connect(action, &QAction::triggered, m_pView,
+              [view = m_pView, handler] { (view->*handler)(); });
     } else if (const CommandHandler handler = command.handler) {
       connect(action, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
     }
@@ -147,9 +149,10 @@ bool CTEVRAApp::ProcessShellCommand(const CCommandLineInfo& info) {
     case CCommandLineInfo::FilePrintTo: {
       // Printed from a hidden window; the program ends when the pages are out.
       const bool opened = !info.m_strFileName.isEmpty() && OpenDocumentFile(info.m_strFileName);
-      const bool printed = opened && OnFilePrintDirect(info.m_nShellCommand == CCommandLineInfo::FilePrintTo
-                                                           ? info.m_strPrinterName
-                                                           : QString());
+      const bool printed = opened &&
+                           OnFilePrintDirect(info.m_nShellCommand == CCommandLineInfo::FilePrintTo
+                                                 ? info.m_strPrinterName
+                                                 : QString());
       if (info.m_strFileName.isEmpty())
         std::fputs(CommandLineUsage().toLocal8Bit().constData(), stderr);
       if (opened) ExitInstance();

@@ -82,15 +82,32 @@ void InitShellResources() { InitResourcesOutsideNamespace(); }
 QIcon ToolbarImage(int id) {
   const char* name = nullptr;
   switch (id) {
-    case ID_FILE_NEW: name = "new"; break;
-    case ID_FILE_OPEN: name = "open"; break;
-    case ID_FILE_SAVE: name = "save"; break;
-    case ID_EDIT_CUT: name = "cut"; break;
-    case ID_EDIT_COPY: name = "copy"; break;
-    case ID_EDIT_PASTE: name = "paste"; break;
-    case ID_FILE_PRINT: name = "print"; break;
-    case ID_APP_ABOUT: name = "about"; break;
-    default: return {};
+    case ID_FILE_NEW:
+      name = "new";
+      break;
+    case ID_FILE_OPEN:
+      name = "open";
+      break;
+    case ID_FILE_SAVE:
+      name = "save";
+      break;
+    case ID_EDIT_CUT:
+      name = "cut";
+      break;
+    case ID_EDIT_COPY:
+      name = "copy";
+      break;
+    case ID_EDIT_PASTE:
+      name = "paste";
+      break;
+    case ID_FILE_PRINT:
+      name = "print";
+      break;
+    case ID_APP_ABOUT:
+      name = "about";
+      break;
+    default:
+      return {};
   }
   return RenderedIcon(QStringLiteral(":/toolbar/%1").arg(QLatin1String(name)), {16, 24, 32, 48});
 }

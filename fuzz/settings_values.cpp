@@ -17,7 +17,8 @@ std::int32_t ReferenceDecimal(const std::string& text) {
   bool negative = false;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
   std::uint64_t value = 0;
-  while (i < text.size() && text[i] >= '0' && text[i] <= '9') value = value * 10 + std::uint64_t(text[i++] - '0');
+  while (i < text.size() && text[i] >= '0' && text[i] <= '9')
+    value = value * 10 + std::uint64_t(text[i++] - '0');
   if (negative) value = 0 - value;
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(value & 0xFFFFFFFFu));
 }

@@ -31,8 +31,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string separator;
   std::size_t used = 1;
   switch (data[0] % 4) {
-    case 0: separator = "\n"; break;
-    case 1: separator = "\r\n"; break;
+    case 0:
+      separator = "\n";
+      break;
+    case 1:
+      separator = "\r\n";
+      break;
     default: {
       const std::size_t n = std::min<std::size_t>(1 + data[0] / 4 % 4, size - 1);
       separator.assign(reinterpret_cast<const char*>(data) + 1, n);

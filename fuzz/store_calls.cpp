@@ -49,9 +49,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const bool fromRoot = in.ConsumeBool();
       const std::string subKey = CallText(in, 64);
       HKEY key = nullptr;
-      const LONG status = RegCreateKeyExA(fromRoot ? HKEY_CURRENT_USER : current, subKey.c_str(),
-                                          0, "", REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
-                                          nullptr, &key, nullptr);
+      const LONG status = RegCreateKeyExA(fromRoot ? HKEY_CURRENT_USER : current, subKey.c_str(), 0,
+                                          "", REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
+                                          &key, nullptr);
       std::vector<std::string> parts;
       const bool validPath = store::SplitKeyPath(subKey, parts);
       FUZZ_CHECK((status == ERROR_SUCCESS) == validPath);

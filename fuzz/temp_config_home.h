@@ -17,7 +17,7 @@ inline std::filesystem::path& FuzzConfigHome() {
 inline void UseTempConfigHome() {
   namespace fs = std::filesystem;
   const char* scratch = std::getenv("TEVRA_FUZZ_SCRATCH");
-  const fs::path base = scratch && *scratch ? fs::path(scratch)
+  const fs::path base = scratch && *scratch            ? fs::path(scratch)
                         : fs::is_directory("/dev/shm") ? fs::path("/dev/shm")
                                                        : fs::temp_directory_path();
   std::string pattern = (base / "tevra-fuzz-store-XXXXXX").string();

@@ -9,8 +9,8 @@ DialogUnits::DialogUnits(const QFont& font) {
   const QFontMetrics metrics(font);
   // The mean over both alphabets, rounded, as the original platform measured it: a
   // CJK font's own "average width" counts its ideographs and would stretch the dialog.
-  const int letters =
-      metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+  const int letters = metrics.horizontalAdvance(
+      QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
   baseX_ = (letters / 26 + 1) / 2;
   baseY_ = metrics.height();
 }

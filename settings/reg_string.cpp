@@ -26,8 +26,7 @@ void ReadRegString(win::HKEY key, const char* name, char* text) {
 }
 
 win::LONG WriteRegString(win::HKEY key, const char* name, const char* text) {
-  return win::RegSetValueExA(key, name, 0, win::REG_SZ,
-                             reinterpret_cast<const win::BYTE*>(text),
+  return win::RegSetValueExA(key, name, 0, win::REG_SZ, reinterpret_cast<const win::BYTE*>(text),
                              static_cast<win::DWORD>(std::strlen(text) + 1));
 }
 

@@ -17,10 +17,14 @@ namespace {
 
 const char* Framing(LineEnd lineEnd) {
   switch (lineEnd) {
-    case LineEnd::CrLf: return "\r\n";
-    case LineEnd::LfCr: return "\n\r";
-    case LineEnd::Cr: return "\r";
-    case LineEnd::Lf: return "\n";
+    case LineEnd::CrLf:
+      return "\r\n";
+    case LineEnd::LfCr:
+      return "\n\r";
+    case LineEnd::Cr:
+      return "\r";
+    case LineEnd::Lf:
+      return "\n";
   }
   return "\r\n";
 }
@@ -85,9 +89,9 @@ int Send(const Options& options, const Line& line) {
     std::perror(("tevra-station: cannot read " + options.file).c_str());
     return 1;
   }
-  std::string bytes = FramedLines(
-      std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()),
-      options.lineEnd);
+  std::string bytes = FramedLines(std::string(std::istreambuf_iterator<char>(in),
+                                              std::istreambuf_iterator<char>()),
+                                  options.lineEnd);
   if (options.endMark) bytes += '\x1A';
 
   std::fprintf(stderr, "Waiting for the PC to open the port (start the download in TEVRA)...\n");

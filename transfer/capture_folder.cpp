@@ -59,7 +59,8 @@ unsigned long SameSecondNumber(std::string_view stem) {
 fs::path CaptureFolder() {
   const char* xdg = std::getenv("XDG_STATE_HOME");
   // A relative value is to be ignored, as the XDG rules say.
-  const fs::path base = xdg && xdg[0] == '/' ? fs::path(xdg) : fs::path(HomeFolder()) / ".local/state";
+  const fs::path base = xdg && xdg[0] == '/' ? fs::path(xdg)
+                                             : fs::path(HomeFolder()) / ".local/state";
   return base / "tevra" / "captures";
 }
 

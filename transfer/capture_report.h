@@ -24,7 +24,7 @@ struct CaptureReport {
   std::uint64_t bytes = 0;
   std::uint64_t lines = 0;
   std::uint64_t leftOut = 0;
-  std::string ending;    // endmark, timeout, failure or stopped
+  std::string ending;  // endmark, timeout, failure or stopped
   // The driver's counts over the transfer; none where the device keeps none.
   std::optional<std::uint32_t> frame, parity, overrun, brk;
   std::string sha256;

@@ -45,16 +45,19 @@ void SyncFolder(const fs::path& folder) {
 
 const char* DownloadEndingName(DownloadEnding ending) {
   switch (ending) {
-    case DownloadEnding::kEndMark: return "endmark";
-    case DownloadEnding::kTimeOut: return "timeout";
-    case DownloadEnding::kFailure: return "failure";
-    case DownloadEnding::kStopped: return "stopped";
+    case DownloadEnding::kEndMark:
+      return "endmark";
+    case DownloadEnding::kTimeOut:
+      return "timeout";
+    case DownloadEnding::kFailure:
+      return "failure";
+    case DownloadEnding::kStopped:
+      return "stopped";
   }
   return "failure";
 }
 
-DownloadCapture::DownloadCapture(const CommSettings& settings, std::string device,
-                                 win::HANDLE port)
+DownloadCapture::DownloadCapture(const CommSettings& settings, std::string device, win::HANDLE port)
     : settings_(settings),
       device_(std::move(device)),
       port_(port),

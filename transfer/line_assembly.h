@@ -30,11 +30,11 @@ class LineAssembly {
   std::size_t leftOut() const { return leftOut_; }
 
  private:
-  std::string pending_;        // the kept bytes since the previous CR, without CR and LF
+  std::string pending_;  // the kept bytes since the previous CR, without CR and LF
   std::string line_;
   std::optional<std::size_t> offset_;
-  std::size_t received_ = 0;   // bytes taken into lines this session
-  std::size_t inserted_ = 0;   // bytes of completed lines this session
+  std::size_t received_ = 0;  // bytes taken into lines this session
+  std::size_t inserted_ = 0;  // bytes of completed lines this session
   std::size_t leftOut_ = 0;
   bool firstByte_ = true;
   bool firstLine_ = true;

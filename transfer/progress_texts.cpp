@@ -41,19 +41,21 @@ std::string DurationText(std::chrono::seconds duration) {
   if (total < 3600) {
     std::snprintf(text, sizeof text, "%lld:%02lld", total / 60, total % 60);
   } else {
-    std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", total / 3600, total / 60 % 60, total % 60);
+    std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", total / 3600, total / 60 % 60,
+                  total % 60);
   }
   return text;
 }
 
-std::string DownloadProgressText(std::size_t lines, std::uint64_t bytes, std::chrono::seconds elapsed) {
+std::string DownloadProgressText(std::size_t lines, std::uint64_t bytes,
+                                 std::chrono::seconds elapsed) {
   return "下载中: " + Number(lines) + " 行, " + Number(bytes) + " 字节, " + DurationText(elapsed);
 }
 
 std::string DownloadSummaryText(DownloadEnding ending, std::size_t lines, std::uint64_t bytes,
                                 bool captureMissing, std::optional<LineErrors> errors) {
-  std::string text = std::string("下载结束 (") + EndingText(ending) + "): " + Number(lines) + " 行, " +
-                     Number(bytes) + " 字节";
+  std::string text = std::string("下载结束 (") + EndingText(ending) + "): " + Number(lines) +
+                     " 行, " + Number(bytes) + " 字节";
   if (captureMissing) text += "; 未保存原始数据";
   if (errors && (errors->frame != 0 || errors->parity != 0))
     text += "; 线路错误 帧 " + Number(errors->frame) + ", 校验 " + Number(errors->parity) +
@@ -66,8 +68,8 @@ std::string UploadProgressText(std::size_t line, std::size_t lines, std::chrono:
 }
 
 std::string UploadSummaryText(UploadEnding ending, std::size_t lines, std::uint64_t bytes) {
-  return std::string("上传结束 (") + EndingText(ending) + "): " + Number(lines) + " 行, " + Number(bytes) +
-         " 字节";
+  return std::string("上传结束 (") + EndingText(ending) + "): " + Number(lines) + " 行, " +
+         Number(bytes) + " 字节";
 }
 
 }  // namespace tevra

@@ -21,7 +21,8 @@ struct LineErrors {
 std::string DurationText(std::chrono::seconds duration);
 
 // Lines put in the pane, bytes read, time since the first byte.
-std::string DownloadProgressText(std::size_t lines, std::uint64_t bytes, std::chrono::seconds elapsed);
+std::string DownloadProgressText(std::size_t lines, std::uint64_t bytes,
+                                 std::chrono::seconds elapsed);
 // captureMissing: the raw capture of the download could not be written. errors: none
 // when the device does not count them; mentioned only when one of them is not 0.
 std::string DownloadSummaryText(DownloadEnding ending, std::size_t lines, std::uint64_t bytes,

@@ -154,8 +154,9 @@ unsigned ReceiveThreadProc(TransferJob job) {
   // stop there, not as a failure of the line.
   std::optional<std::uint64_t> paneLength;
   OnPane(pane, [&](TextPane& p) { paneLength = p.GetWholeText().size(); });
-  const DownloadEnding captured =
-      ending == DownloadEnding::kFailure && TransfersCancelled() ? DownloadEnding::kStopped : ending;
+  const DownloadEnding captured = ending == DownloadEnding::kFailure && TransfersCancelled()
+                                      ? DownloadEnding::kStopped
+                                      : ending;
   const CaptureResult kept = capture.Finish(
       captured, tally.Lines(), tally.LeftOut(ending == DownloadEnding::kEndMark, paneLength));
   std::optional<LineErrors> errors;

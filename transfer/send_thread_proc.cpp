@@ -24,8 +24,8 @@ UploadEnding SendPieces(std::vector<std::string>& pieces, win::HANDLE port,
     if (i > 0 && delay.count() > 0 && !stoppable.Pause(delay)) break;
     if (TransfersCancelled() || stoppable.StopRequested()) break;
     progress.Sending(i);
-    const bool lineUp =
-        SendLine(std::move(pieces[i]), port) && (delay.count() == 0 || win::DrainCommOutput(port));
+    const bool lineUp = SendLine(std::move(pieces[i]), port) &&
+                        (delay.count() == 0 || win::DrainCommOutput(port));
     if (stoppable.StopRequested()) return UploadEnding::kStopped;
     if (!lineUp) return UploadEnding::kFailure;
     progress.Sent(i);
@@ -37,8 +37,8 @@ UploadEnding SendPieces(std::vector<std::string>& pieces, win::HANDLE port,
 
 unsigned SendThreadProc(TransferJob job) {
   const bool xonXoff = job.settings.m_strFlowControl == "XonXoff";
-  const win::HANDLE port =
-      OpenCommPort(job.settings, xonXoff ? XonXoff::kOnSending : XonXoff::kOff);
+  const win::HANDLE port = OpenCommPort(job.settings,
+                                        xonXoff ? XonXoff::kOnSending : XonXoff::kOff);
   if (port == win::INVALID_HANDLE_VALUE) return 0;
   if (TransfersCancelled()) {
     win::CloseHandle(port);
@@ -64,8 +64,8 @@ unsigned SendThreadProc(TransferJob job) {
   SplitText(pieces, std::move(job.text), "\n");
   const auto progress = std::make_shared<UploadProgress>(pieces, job.settings);
   ProgressReport report(job.progress, progress);
-  UploadEnding ending =
-      SendPieces(pieces, port, std::chrono::milliseconds(job.settings.m_nDelay), *progress, report);
+  UploadEnding ending = SendPieces(pieces, port, std::chrono::milliseconds(job.settings.m_nDelay),
+                                   *progress, report);
 
   // Close waits for the output to leave; output that cannot is a failure as well. A
   // stopped port was cancelled: closing it discards what is still queued.

@@ -29,8 +29,9 @@ void ProgressReport::End(const std::string& summary) {
 
 std::string DownloadProgress::ProgressText() const {
   const std::uint64_t bytes = bytes_.load(std::memory_order_relaxed);
-  const std::chrono::duration<double> elapsed =
-      bytes == 0 ? std::chrono::duration<double>(0) : ProgressClock::now() - At(firstByte_.load());
+  const std::chrono::duration<double> elapsed = bytes == 0
+                                                    ? std::chrono::duration<double>(0)
+                                                    : ProgressClock::now() - At(firstByte_.load());
   return DownloadProgressText(lines_.load(), bytes, WholeSeconds(elapsed));
 }
 
@@ -41,7 +42,8 @@ std::string DownloadProgress::Summary(DownloadEnding ending, bool captureMissing
 
 UploadProgress::UploadProgress(const std::vector<std::string>& pieces, const CommSettings& settings)
     : bytesFrom_(pieces.size() + 1, 0) {
-  for (std::size_t i = pieces.size(); i-- > 0;) bytesFrom_[i] = bytesFrom_[i + 1] + pieces[i].size() + 2;
+  for (std::size_t i = pieces.size(); i-- > 0;)
+    bytesFrom_[i] = bytesFrom_[i + 1] + pieces[i].size() + 2;
   lines_ = pieces.size() - (pieces.size() > 1 && pieces.back().empty() ? 1 : 0);
   const std::int32_t baud = DecimalValue(settings.m_strBaudRate.c_str());
   if (baud > 0) secondsPerByte_ = static_cast<double>(FrameBits(settings)) / baud;
@@ -70,8 +72,10 @@ std::chrono::duration<double> UploadProgress::TimeLeft(std::size_t piece) const 
 // that "0:00" means the end is there.
 std::string UploadProgress::ProgressText() const {
   const std::size_t piece = piece_.load();
-  const std::chrono::duration<double> left = TimeLeft(piece) - (ProgressClock::now() - At(pieceStart_.load()));
-  const auto seconds = std::chrono::seconds(static_cast<long long>(std::ceil(std::max(0.0, left.count()))));
+  const std::chrono::duration<double> left = TimeLeft(piece) -
+                                             (ProgressClock::now() - At(pieceStart_.load()));
+  const auto seconds = std::chrono::seconds(
+      static_cast<long long>(std::ceil(std::max(0.0, left.count()))));
   return UploadProgressText(std::min(piece + 1, lines_), lines_, seconds);
 }
 

@@ -18,8 +18,11 @@ const QString kUntitled = QStringLiteral("无标题");
 
 std::string FileErrorText(int error, const QString& path) {
   const QString shown = QDir::toNativeSeparators(path);
-  if (error == ENOENT || error == ENOTDIR) return QStringLiteral("没有找到 %1。").arg(shown).toStdString();
-  return QStringLiteral("%1：%2").arg(shown, QString::fromLocal8Bit(std::strerror(error))).toStdString();
+  if (error == ENOENT || error == ENOTDIR)
+    return QStringLiteral("没有找到 %1。").arg(shown).toStdString();
+  return QStringLiteral("%1：%2")
+      .arg(shown, QString::fromLocal8Bit(std::strerror(error)))
+      .toStdString();
 }
 
 }  // namespace
@@ -57,7 +60,8 @@ bool CTEVRADoc::OnNewDocument() {
 bool CTEVRADoc::OnOpenDocument(const QString& path) {
   std::string bytes;
   if (const int error = ReadFileUpTo(QFile::encodeName(path).toStdString(), kTextLimit, bytes)) {
-    AfxMessageBox(error == kNotRegularFile ? std::string("打开文档失败。") : FileErrorText(error, path),
+    AfxMessageBox(error == kNotRegularFile ? std::string("打开文档失败。")
+                                           : FileErrorText(error, path),
                   MB_OK | MB_ICONEXCLAMATION);
     return false;
   }

@@ -44,7 +44,8 @@ bool TypesText(const QKeyEvent& event) {
   const QString text = event.text();
   if (text.isEmpty()) return false;
   const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
-  if (modifiers == Qt::ControlModifier || modifiers == (Qt::ControlModifier | Qt::ShiftModifier)) return false;
+  if (modifiers == Qt::ControlModifier || modifiers == (Qt::ControlModifier | Qt::ShiftModifier))
+    return false;
   return text[0] == u'\t' || text[0].category() != QChar::Other_Control;
 }
 
@@ -152,8 +153,8 @@ void CTEVRAView::keyPressEvent(QKeyEvent* event) {
   // Moving, deleting and the shortcuts are Qt's; the key's text is not passed on, so
   // nothing a key carries reaches the pane past the mapping and the limit above.
   QKeyEvent bare(event->type(), event->key(), event->modifiers(), event->nativeScanCode(),
-                 event->nativeVirtualKey(), event->nativeModifiers(), QString(), event->isAutoRepeat(),
-                 event->count(), event->device());
+                 event->nativeVirtualKey(), event->nativeModifiers(), QString(),
+                 event->isAutoRepeat(), event->count(), event->device());
   QPlainTextEdit::keyPressEvent(&bare);
   event->setAccepted(bare.isAccepted());
 }

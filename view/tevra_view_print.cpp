@@ -25,7 +25,8 @@ bool CTEVRAView::PrintText(QPrinter* printer) {
   pages->setDefaultTextOption(option);
 
   // The painter's origin is the top left of the printable area.
-  const QRectF body(QPointF(0, 0), printer->pageLayout().paintRectPixels(printer->resolution()).size());
+  const QRectF body(QPointF(0, 0),
+                    printer->pageLayout().paintRectPixels(printer->resolution()).size());
   pages->setPageSize(body.size());
 
   // The pages the print dialog was given, counted from 1; all of them without a range.

@@ -29,10 +29,12 @@ class FirstPaint : public QObject {
   bool eventFilter(QObject*, QEvent* event) override {
     if (event->type() == QEvent::Paint && !done_) {
       done_ = true;
-      const auto us = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start_).count();
+      const auto us =
+          std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start_).count();
       std::printf("%lld\n", static_cast<long long>(us));
       std::fflush(stdout);
-      QMetaObject::invokeMethod(qApp, [] { std::_Exit(0); }, Qt::QueuedConnection);
+      QMetaObject::invokeMethod(
+          qApp, [] { std::_Exit(0); }, Qt::QueuedConnection);
     }
     return false;
   }
@@ -88,7 +90,8 @@ int main(int argc, char** argv) {
     bare.push_back(RunOnce(self, "bare"));
     tevra.push_back(RunOnce(self, "tevra"));
   }
-  if (std::min(*std::min_element(bare.begin(), bare.end()), *std::min_element(tevra.begin(), tevra.end())) <= 0) {
+  if (std::min(*std::min_element(bare.begin(), bare.end()),
+               *std::min_element(tevra.begin(), tevra.end())) <= 0) {
     std::fprintf(stderr, "a start-up did not paint\n");
     return 1;
   }
@@ -98,6 +101,7 @@ int main(int argc, char** argv) {
   std::printf("  TEVRA main window:   %.1f ms\n", t / 1000.0);
   std::printf("  ratio: %.2f (target <= 1.50)\n", t / b);
   // One line per figure for bench/run: name, figure, baseline, ratio, target.
-  std::printf("BENCH startup_first_paint_ms %.1f %.1f %.2f <=1.50\n", t / 1000.0, b / 1000.0, t / b);
+  std::printf("BENCH startup_first_paint_ms %.1f %.1f %.2f <=1.50\n", t / 1000.0, b / 1000.0,
+              t / b);
   return 0;
 }

@@ -205,15 +205,17 @@ double Best(int runs, F f) {
   return best;
 }
 
-void Report(const char* what, double ours, const char* baselineName, double baseline,
-            double target, const char* benchName) {
+void Report(const char* what, double ours, const char* baselineName, double baseline, double target,
+            const char* benchName) {
   const double mb = kBytes / 1e6;
   const double ratio = baseline / ours;
-  std::printf("%-10s one-byte loop %8.2f MB/s   %-8s %8.2f MB/s   ratio %5.1f%%  (target >= %.0f%%) %s\n",
-              what, mb / ours, baselineName, mb / baseline, ratio * 100, target * 100,
-              ratio >= target ? "met" : "NOT MET");
+  std::printf(
+      "%-10s one-byte loop %8.2f MB/s   %-8s %8.2f MB/s   ratio %5.1f%%  (target >= %.0f%%) %s\n",
+      what, mb / ours, baselineName, mb / baseline, ratio * 100, target * 100,
+      ratio >= target ? "met" : "NOT MET");
   // One line per figure for bench/run: name, figure, baseline, ratio, target.
-  std::printf("BENCH %s %.2f %.2f %.3f >=%.2f\n", benchName, mb / ours, mb / baseline, ratio, target);
+  std::printf("BENCH %s %.2f %.2f %.3f >=%.2f\n", benchName, mb / ours, mb / baseline, ratio,
+              target);
 }
 
 }  // namespace

@@ -57,8 +57,8 @@ const char kOwnKeys[] =
 std::string KeysStore(int keys) {
   std::string text = "REGEDIT4\n\n";
   for (int k = 0; k < keys; ++k) {
-    text += "[HKEY_CURRENT_USER\\Software\\V" + std::to_string(k % 64) + "\\K" +
-            std::to_string(k) + "]\n\"v\"=\"" + std::to_string(k) + "\"\n";
+    text += "[HKEY_CURRENT_USER\\Software\\V" + std::to_string(k % 64) + "\\K" + std::to_string(k) +
+            "]\n\"v\"=\"" + std::to_string(k) + "\"\n";
   }
   return text + kOwnKeys;
 }
@@ -90,7 +90,8 @@ int RunStoreCalls() {
   recent.ReadList();
   tevra::GetProfileInt("Settings", QStringLiteral("PreviewPages"), 0);
   int mapped = 0;
-  for (unsigned n = 1; n <= tevra::win::kListedPortLimit; ++n) mapped += tevra::win::PortMapEntry(n).has_value();
+  for (unsigned n = 1; n <= tevra::win::kListedPortLimit; ++n)
+    mapped += tevra::win::PortMapEntry(n).has_value();
   const double us = CpuMicroseconds() - start;
   // The program's own keys must have been found, or the figure means nothing.
   if (settings.m_strPort != "COM3" || mapped != 1 || recent.Paths().size() != 1) return 2;
@@ -106,7 +107,8 @@ class FirstPaint : public QObject {
       done_ = true;
       std::printf("%.0f\n", MicrosecondsSince(start_));
       std::fflush(stdout);
-      QMetaObject::invokeMethod(qApp, [] { std::_Exit(0); }, Qt::QueuedConnection);
+      QMetaObject::invokeMethod(
+          qApp, [] { std::_Exit(0); }, Qt::QueuedConnection);
     }
     return false;
   }
@@ -175,16 +177,19 @@ Figures Measure(const QString& self, const QString& storeFile, const std::string
   QFile file(storeFile);
   QDir().mkpath(QFileInfo(storeFile).path());
   if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-      file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size())) {
+      file.write(text.data(), static_cast<qint64>(text.size())) !=
+          static_cast<qint64>(text.size())) {
     std::fprintf(stderr, "cannot write %s\n", qPrintable(storeFile));
     std::exit(1);
   }
   file.close();
   Figures f;
-  f.store = MedianOf(runs, [&] { return RunChild(self, "store"); }, "store calls");
+  f.store = MedianOf(
+      runs, [&] { return RunChild(self, "store"); }, "store calls");
   if (processes) {
     f.listPorts = MedianOf(runs, RunListPorts, "tevra --list-ports");
-    f.startup = MedianOf(runs, [&] { return RunChild(self, "startup"); }, "start-up");
+    f.startup = MedianOf(
+        runs, [&] { return RunChild(self, "startup"); }, "start-up");
   }
   return f;
 }

@@ -34,8 +34,8 @@ std::string Lines() {
   std::string text;
   for (int i = 0; i < kLines; ++i) {
     char line[64];
-    std::snprintf(line, sizeof line, "P%05d,%012.3f,%012.3f,%09.3f,CODE1\r\n", i, 4.5e6 + i, 5.1e5 + i,
-                  100.0 + i % 50);
+    std::snprintf(line, sizeof line, "P%05d,%012.3f,%012.3f,%09.3f,CODE1\r\n", i, 4.5e6 + i,
+                  5.1e5 + i, 100.0 + i % 50);
     text += line;
   }
   return text;
@@ -66,7 +66,8 @@ double RunUntilWorkersEnd() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const auto config = std::filesystem::temp_directory_path() / ("tevra-bench-" + std::to_string(getpid()));
+  const auto config = std::filesystem::temp_directory_path() /
+                      ("tevra-bench-" + std::to_string(getpid()));
   std::filesystem::create_directories(config);
   setenv("XDG_CONFIG_HOME", config.c_str(), 1);
   setenv("XDG_STATE_HOME", config.c_str(), 1);  // the download captures
@@ -76,7 +77,8 @@ int main(int argc, char** argv) {
   if (!program.InitInstance({})) return 1;
   // Every box is answered at once; the unsaved-text question with Yes.
   tevra::SetMessageBoxPresenter([](const std::string&, unsigned type) {
-    return (type & tevra::MB_TYPEMASK) == tevra::MB_YESNO ? tevra::IDYES : tevra::DefaultAnswer(type);
+    return (type & tevra::MB_TYPEMASK) == tevra::MB_YESNO ? tevra::IDYES
+                                                          : tevra::DefaultAnswer(type);
   });
 
   const std::string text = Lines();
@@ -132,7 +134,8 @@ int main(int argc, char** argv) {
     const auto start = Clock::now();
     view.OnCommUpload();
     RunUntilWorkersEnd();
-    while (instrument.Received().size() < wireBytes) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    while (instrument.Received().size() < wireBytes)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     uploadRatio = wireBytes / seconds / kLineRate;
   }

@@ -27,7 +27,8 @@ namespace {
 using tevra::kTextLimit;
 
 std::string Document() {
-  const char* words[] = {"\xb5\xe3\xba\xc5", "\xb2\xe2\xd5\xbe", "N", "E", "Z", "1234.567", "\xb8\xdf\xb3\xcc"};
+  const char* words[] = {"\xb5\xe3\xba\xc5", "\xb2\xe2\xd5\xbe", "N", "E", "Z",
+                         "1234.567",         "\xb8\xdf\xb3\xcc"};
   std::mt19937 random(936);
   std::string text;
   const std::size_t perLine = kTextLimit / 20000;  // bytes per line, CR LF included
@@ -71,7 +72,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "box: %s\n", text.c_str());
     return tevra::IDOK;
   });
-  const auto folder = std::filesystem::temp_directory_path() / ("tevra-bench-" + std::to_string(getpid()));
+  const auto folder = std::filesystem::temp_directory_path() /
+                      ("tevra-bench-" + std::to_string(getpid()));
   std::filesystem::create_directories(folder);
   qputenv("XDG_CONFIG_HOME", folder.string().c_str());
   qputenv("XDG_STATE_HOME", folder.string().c_str());
@@ -91,8 +93,9 @@ int main(int argc, char** argv) {
   doc.OnOpenDocument(in);
   QApplication::processEvents();
   const long fullKiB = RssKiB();
-  std::printf("memory: empty view %ld KiB, full document %ld KiB, difference %.1f MiB (target <= 40)\n",
-              emptyKiB, fullKiB, (fullKiB - emptyKiB) / 1024.0);
+  std::printf(
+      "memory: empty view %ld KiB, full document %ld KiB, difference %.1f MiB (target <= 40)\n",
+      emptyKiB, fullKiB, (fullKiB - emptyKiB) / 1024.0);
   ok &= (fullKiB - emptyKiB) <= 40 * 1024;
   // One line per figure for bench/run: name, figure, baseline, ratio, target ("-": none).
   std::printf("BENCH view_document_memory_MiB %.1f - - <=40\n", (fullKiB - emptyKiB) / 1024.0);
@@ -123,8 +126,8 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  std::printf("open+save %.1f ms, Qt setPlainText+toPlainText %.1f ms, GetWholeText %.1f ms\n", oursMs,
-              baseMs, wholeMs);
+  std::printf("open+save %.1f ms, Qt setPlainText+toPlainText %.1f ms, GetWholeText %.1f ms\n",
+              oursMs, baseMs, wholeMs);
   ok &= Check("open+save / Qt setPlainText+toPlainText", oursMs / baseMs, 3.0);
   std::printf("BENCH view_open_save_ms %.1f %.1f %.2f <=3.0\n", oursMs, baseMs, oursMs / baseMs);
 
@@ -145,10 +148,11 @@ int main(int argc, char** argv) {
     if (block == 9) lastMs = Ms(timer);
   }
   totalMs = Ms(all);
-  std::printf("append 20,000 lines %.1f ms: first 2,000 %.1f ms, last 2,000 %.1f ms\n", totalMs, firstMs,
-              lastMs);
+  std::printf("append 20,000 lines %.1f ms: first 2,000 %.1f ms, last 2,000 %.1f ms\n", totalMs,
+              firstMs, lastMs);
   ok &= Check("append: last 2,000 / first 2,000", lastMs / firstMs, 1.5);
-  std::printf("BENCH view_append_last_2000_ms %.1f %.1f %.2f <=1.5\n", lastMs, firstMs, lastMs / firstMs);
+  std::printf("BENCH view_append_last_2000_ms %.1f %.1f %.2f <=1.5\n", lastMs, firstMs,
+              lastMs / firstMs);
   if (view->TextLength() != 20000 * line.size()) return 2;
 
   delete view;

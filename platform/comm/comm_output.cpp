@@ -37,8 +37,7 @@ OutputQueueSeam CurrentSeam() {
 
 // Writes until the kernel has taken `size` bytes or the deadline passes: the count
 // taken, or nothing when the line failed or the port was cancelled.
-std::optional<std::size_t> WriteThrough(CommPort& port, const unsigned char* data,
-                                        std::size_t size,
+std::optional<std::size_t> WriteThrough(CommPort& port, const unsigned char* data, std::size_t size,
                                         std::optional<Clock::time_point> deadline) {
   std::size_t done = 0;
   while (done < size) {
@@ -143,10 +142,10 @@ BOOL WriteFile(HANDLE port, const void* buffer, DWORD toWrite, DWORD* written,
   if (!FlushOutput(*port)) return FALSE;
   std::optional<Clock::time_point> total;
   if (timed)
-    total = Clock::now() + std::chrono::milliseconds(
-                               static_cast<unsigned long long>(t.WriteTotalTimeoutMultiplier) *
-                                   toWrite +
-                               t.WriteTotalTimeoutConstant);
+    total = Clock::now() +
+            std::chrono::milliseconds(
+                static_cast<unsigned long long>(t.WriteTotalTimeoutMultiplier) * toWrite +
+                t.WriteTotalTimeoutConstant);
   const auto done = WriteThrough(*port, in, toWrite, total);
   if (!done) return FALSE;
   if (written) *written = static_cast<DWORD>(*done);

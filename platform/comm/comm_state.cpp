@@ -71,10 +71,11 @@ BOOL SetCommState(HANDLE port, DCB* dcb) {
   // and no parity, and that is not a refusal.
   constexpr tcflag_t kFrame = CSIZE | PARENB | PARODD | CMSPAR;
   struct termios2 after {};
-  const bool asAsked =
-      ::ioctl(port->fd, TCGETS2, &after) == 0 && CloseEnough(wanted.c_ospeed, after.c_ospeed) &&
-      (after.c_cflag & CSTOPB) == (wanted.c_cflag & CSTOPB) &&
-      (port->pseudoTerminal || (after.c_cflag & kFrame) == (wanted.c_cflag & kFrame));
+  const bool asAsked = ::ioctl(port->fd, TCGETS2, &after) == 0 &&
+                       CloseEnough(wanted.c_ospeed, after.c_ospeed) &&
+                       (after.c_cflag & CSTOPB) == (wanted.c_cflag & CSTOPB) &&
+                       (port->pseudoTerminal ||
+                        (after.c_cflag & kFrame) == (wanted.c_cflag & kFrame));
   if (!asAsked) {
     ::ioctl(port->fd, TCSETS2, &before);
     return FALSE;
@@ -109,9 +110,12 @@ BOOL ClearCommError(HANDLE port, DWORD* errors, COMSTAT* stat) {
 BOOL EscapeCommFunction(HANDLE port, DWORD function) {
   if (!IsUsable(port)) return FALSE;
   switch (function) {
-    case SETXOFF: return ::ioctl(port->fd, TCXONC, TCOOFF) == 0 ? TRUE : FALSE;
-    case SETXON: return ::ioctl(port->fd, TCXONC, TCOON) == 0 ? TRUE : FALSE;
-    default: return FALSE;
+    case SETXOFF:
+      return ::ioctl(port->fd, TCXONC, TCOOFF) == 0 ? TRUE : FALSE;
+    case SETXON:
+      return ::ioctl(port->fd, TCXONC, TCOON) == 0 ? TRUE : FALSE;
+    default:
+      return FALSE;
   }
 }
 

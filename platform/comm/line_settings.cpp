@@ -17,14 +17,37 @@ namespace tevra::win {
 namespace {
 
 constexpr std::array<std::pair<unsigned, tcflag_t>, 31> kStandardRates{{
-    {50, B50},         {75, B75},         {110, B110},         {134, B134},
-    {150, B150},       {200, B200},       {300, B300},         {600, B600},
-    {1200, B1200},     {1800, B1800},     {2400, B2400},       {4800, B4800},
-    {9600, B9600},     {19200, B19200},   {38400, B38400},     {57600, B57600},
-    {115200, B115200}, {230400, B230400}, {460800, B460800},   {500000, B500000},
-    {576000, B576000}, {921600, B921600}, {1000000, B1000000}, {1152000, B1152000},
-    {1500000, B1500000}, {2000000, B2000000}, {2500000, B2500000},
-    {3000000, B3000000}, {3500000, B3500000}, {4000000, B4000000}, {0, B0},
+    {50, B50},
+    {75, B75},
+    {110, B110},
+    {134, B134},
+    {150, B150},
+    {200, B200},
+    {300, B300},
+    {600, B600},
+    {1200, B1200},
+    {1800, B1800},
+    {2400, B2400},
+    {4800, B4800},
+    {9600, B9600},
+    {19200, B19200},
+    {38400, B38400},
+    {57600, B57600},
+    {115200, B115200},
+    {230400, B230400},
+    {460800, B460800},
+    {500000, B500000},
+    {576000, B576000},
+    {921600, B921600},
+    {1000000, B1000000},
+    {1152000, B1152000},
+    {1500000, B1500000},
+    {2000000, B2000000},
+    {2500000, B2500000},
+    {3000000, B3000000},
+    {3500000, B3500000},
+    {4000000, B4000000},
+    {0, B0},
 }};
 
 tcflag_t BaudCode(unsigned rate) {
@@ -42,31 +65,56 @@ bool RequestLine(const DCB& dcb, const struct termios2& current, struct termios2
   if (dcb.BaudRate == 0) return false;
   tcflag_t size = 0;
   switch (dcb.ByteSize) {
-    case 5: size = CS5; break;
-    case 6: size = CS6; break;
-    case 7: size = CS7; break;
-    case 8: size = CS8; break;
-    default: return false;
+    case 5:
+      size = CS5;
+      break;
+    case 6:
+      size = CS6;
+      break;
+    case 7:
+      size = CS7;
+      break;
+    case 8:
+      size = CS8;
+      break;
+    default:
+      return false;
   }
   tcflag_t parity = 0;
   switch (dcb.Parity) {
-    case NOPARITY: parity = 0; break;
-    case ODDPARITY: parity = PARENB | PARODD; break;
-    case EVENPARITY: parity = PARENB; break;
-    case MARKPARITY: parity = PARENB | PARODD | CMSPAR; break;
-    case SPACEPARITY: parity = PARENB | CMSPAR; break;
-    default: return false;
+    case NOPARITY:
+      parity = 0;
+      break;
+    case ODDPARITY:
+      parity = PARENB | PARODD;
+      break;
+    case EVENPARITY:
+      parity = PARENB;
+      break;
+    case MARKPARITY:
+      parity = PARENB | PARODD | CMSPAR;
+      break;
+    case SPACEPARITY:
+      parity = PARENB | CMSPAR;
+      break;
+    default:
+      return false;
   }
   tcflag_t stop = 0;
   switch (dcb.StopBits) {
-    case ONESTOPBIT: stop = 0; break;
-    case TWOSTOPBITS: stop = CSTOPB; break;
+    case ONESTOPBIT:
+      stop = 0;
+      break;
+    case TWOSTOPBITS:
+      stop = CSTOPB;
+      break;
     // UARTs send one and a half stop bits for CSTOPB with five data bits, and only then.
     case ONE5STOPBITS:
       if (dcb.ByteSize != 5) return false;
       stop = CSTOPB;
       break;
-    default: return false;
+    default:
+      return false;
   }
 
   struct termios2 tio = current;
@@ -94,10 +142,18 @@ void DescribeLine(const struct termios2& tio, const DCB& extras, DCB* dcb) {
   d.fBinary = 1;
   d.BaudRate = tio.c_ospeed;
   switch (tio.c_cflag & CSIZE) {
-    case CS5: d.ByteSize = 5; break;
-    case CS6: d.ByteSize = 6; break;
-    case CS7: d.ByteSize = 7; break;
-    default: d.ByteSize = 8; break;
+    case CS5:
+      d.ByteSize = 5;
+      break;
+    case CS6:
+      d.ByteSize = 6;
+      break;
+    case CS7:
+      d.ByteSize = 7;
+      break;
+    default:
+      d.ByteSize = 8;
+      break;
   }
   if (!(tio.c_cflag & PARENB)) d.Parity = NOPARITY;
   else if (tio.c_cflag & CMSPAR) d.Parity = (tio.c_cflag & PARODD) ? MARKPARITY : SPACEPARITY;

@@ -17,7 +17,9 @@ class Cp936Table {
     if (lead < 0x81 || lead > 0xFE || trail < 0x40 || trail > 0xFE) return 0;
     return pairs_[(lead - 0x81) * kTrails + (trail - 0x40)];
   }
-  char16_t DecodeHighByte(unsigned char byte) const { return byte >= 0x80 ? high_[byte - 0x80] : 0; }
+  char16_t DecodeHighByte(unsigned char byte) const {
+    return byte >= 0x80 ? high_[byte - 0x80] : 0;
+  }
 
   // The bytes of a character: 0 when the code page cannot hold it, below 0x100 for a
   // single byte, otherwise lead * 256 + trail. Characters below 0x80 are themselves.

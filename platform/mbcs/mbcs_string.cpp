@@ -41,7 +41,8 @@ int _mbscmp(const unsigned char* a, const unsigned char* b) {
 }
 
 int _mbscmp(const char* a, const char* b) {
-  return _mbscmp(reinterpret_cast<const unsigned char*>(a), reinterpret_cast<const unsigned char*>(b));
+  return _mbscmp(reinterpret_cast<const unsigned char*>(a),
+                 reinterpret_cast<const unsigned char*>(b));
 }
 
 std::size_t FindCharwise(std::string_view text, std::string_view sub, std::size_t from) {

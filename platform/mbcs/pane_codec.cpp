@@ -46,7 +46,9 @@ QString BytesToPane(std::string_view bytes) {
       *out++ = StandInFor(byte).unicode();
     } else if (byte < 0x80) {
       *out++ = byte;
-    } else if (char16_t pair = i + 1 < n ? Cp936Table::Get().DecodePair(byte, static_cast<unsigned char>(bytes[i + 1])) : 0) {
+    } else if (char16_t pair = i + 1 < n ? Cp936Table::Get().DecodePair(
+                                               byte, static_cast<unsigned char>(bytes[i + 1]))
+                                         : 0) {
       *out++ = pair;
       ++i;
     } else if (char16_t single = Cp936Table::Get().DecodeHighByte(byte)) {

@@ -52,14 +52,14 @@ constexpr DWORD REG_OPENED_EXISTING_KEY = 2;
 
 LONG RegOpenKeyExA(HKEY key, const char* subKey, DWORD options, REGSAM access, HKEY* result);
 LONG RegCreateKeyExA(HKEY key, const char* subKey, DWORD reserved, const char* keyClass,
-                     DWORD options, REGSAM access, const void* securityAttributes,
-                     HKEY* result, DWORD* disposition);
+                     DWORD options, REGSAM access, const void* securityAttributes, HKEY* result,
+                     DWORD* disposition);
 // data may be null to ask for the size only. When the data do not fit in *size bytes
 // the call fails with ERROR_MORE_DATA and sets *size to the size needed.
-LONG RegQueryValueExA(HKEY key, const char* valueName, DWORD* reserved, DWORD* type,
-                      BYTE* data, DWORD* size);
-LONG RegSetValueExA(HKEY key, const char* valueName, DWORD reserved, DWORD type,
-                    const BYTE* data, DWORD size);
+LONG RegQueryValueExA(HKEY key, const char* valueName, DWORD* reserved, DWORD* type, BYTE* data,
+                      DWORD* size);
+LONG RegSetValueExA(HKEY key, const char* valueName, DWORD reserved, DWORD type, const BYTE* data,
+                    DWORD size);
 LONG RegCloseKey(HKEY key);
 // Removes subKey of key (or key itself when subKey is null or empty) with all its
 // subkeys and values.

@@ -91,8 +91,7 @@ bool ValidValueName(const char* name) {
 
 HKEY const HKEY_CURRENT_USER = &g_currentUser;
 
-LONG RegOpenKeyExA(HKEY key, const char* subKey, DWORD /*options*/, REGSAM access,
-                   HKEY* result) {
+LONG RegOpenKeyExA(HKEY key, const char* subKey, DWORD /*options*/, REGSAM access, HKEY* result) {
   if (!result) return ERROR_INVALID_PARAMETER;
   *result = nullptr;
   RegKey base;
@@ -108,9 +107,9 @@ LONG RegOpenKeyExA(HKEY key, const char* subKey, DWORD /*options*/, REGSAM acces
   return ERROR_SUCCESS;
 }
 
-LONG RegCreateKeyExA(HKEY key, const char* subKey, DWORD /*reserved*/,
-                     const char* /*keyClass*/, DWORD /*options*/, REGSAM access,
-                     const void* /*securityAttributes*/, HKEY* result, DWORD* disposition) {
+LONG RegCreateKeyExA(HKEY key, const char* subKey, DWORD /*reserved*/, const char* /*keyClass*/,
+                     DWORD /*options*/, REGSAM access, const void* /*securityAttributes*/,
+                     HKEY* result, DWORD* disposition) {
   if (!result) return ERROR_INVALID_PARAMETER;
   *result = nullptr;
   RegKey base;
@@ -135,8 +134,8 @@ LONG RegCreateKeyExA(HKEY key, const char* subKey, DWORD /*reserved*/,
   return ERROR_SUCCESS;
 }
 
-LONG RegQueryValueExA(HKEY key, const char* valueName, DWORD* reserved, DWORD* type,
-                      BYTE* data, DWORD* size) {
+LONG RegQueryValueExA(HKEY key, const char* valueName, DWORD* reserved, DWORD* type, BYTE* data,
+                      DWORD* size) {
   if (reserved || (data && !size)) return ERROR_INVALID_PARAMETER;
   RegKey handle;
   if (!Handles().Get(key, handle)) return ERROR_INVALID_HANDLE;
@@ -163,8 +162,8 @@ LONG RegQueryValueExA(HKEY key, const char* valueName, DWORD* reserved, DWORD* t
   });
 }
 
-LONG RegSetValueExA(HKEY key, const char* valueName, DWORD reserved, DWORD type,
-                    const BYTE* data, DWORD size) {
+LONG RegSetValueExA(HKEY key, const char* valueName, DWORD reserved, DWORD type, const BYTE* data,
+                    DWORD size) {
   if (reserved != 0 || (!data && size != 0) || size > kLargestValue) {
     return ERROR_INVALID_PARAMETER;
   }

@@ -332,8 +332,8 @@ LONG Refresh(const std::string& path) {
     return ERROR_SUCCESS;
   }
   const std::size_t hash = HashBytes(raw.text);
-  if (kept && g_kept.exists && !raw.tooLarge &&
-      raw.stamp.size == g_kept.stamp.size && hash == g_kept.contentHash) {
+  if (kept && g_kept.exists && !raw.tooLarge && raw.stamp.size == g_kept.stamp.size &&
+      hash == g_kept.contentHash) {
     // The same bytes as before: only the times moved on.
     g_kept.stamp = raw.stamp;
     g_kept.readAt = readAt;

@@ -21,8 +21,8 @@ ScopedKey ScopedKey::Open(const char* subKey, REGSAM access) {
 
 ScopedKey ScopedKey::Create(const char* subKey, REGSAM access) {
   ScopedKey key;
-  key.status_ = RegCreateKeyExA(HKEY_CURRENT_USER, subKey, 0, "", REG_OPTION_NON_VOLATILE,
-                                access, nullptr, &key.key_, nullptr);
+  key.status_ = RegCreateKeyExA(HKEY_CURRENT_USER, subKey, 0, "", REG_OPTION_NON_VOLATILE, access,
+                                nullptr, &key.key_, nullptr);
   if (key.status_ != ERROR_SUCCESS) key.key_ = nullptr;
   return key;
 }

@@ -48,10 +48,10 @@ std::condition_variable g_queued;   // a call was queued while the pump waits fo
 std::deque<std::shared_ptr<UiCall>> g_queue;
 std::atomic<bool> g_abandoned{false};
 class UiCallPump;
-UiCallPump* g_pump = nullptr;       // under g_mutex
-std::thread::id g_uiThread;         // under g_mutex: the thread the pump lives on
-int g_wakeFd = -1;                  // under g_mutex: the pump's eventfd
-bool g_pumpWaiting = false;         // under g_mutex: the pump waits on g_queued
+UiCallPump* g_pump = nullptr;  // under g_mutex
+std::thread::id g_uiThread;    // under g_mutex: the thread the pump lives on
+int g_wakeFd = -1;             // under g_mutex: the pump's eventfd
+bool g_pumpWaiting = false;    // under g_mutex: the pump waits on g_queued
 
 void WakeLocked() {
   const std::uint64_t one = 1;

@@ -100,7 +100,8 @@ TEST_F(CaptureWindowTest, TheCaptureHoldsExactlyTheBytesTheStationSent) {
   // own way, the capture keeps them as sent.
   DownloadFromStation("P1,4500012.345,510023.456\nP2,\xD6\xD0\xCE\xC4\nA\rB\x00Z\n"s);
   const std::string sent = "P1,4500012.345,510023.456\r\nP2,\xD6\xD0\xCE\xC4\r\nA\rB\x00Z\r\n\x1A"s;
-  EXPECT_EQ(view_->GetWholeText(), "P1,4500012.345,510023.456\r\nP2,\xD6\xD0\xCE\xC4\r\nA\r\nB\x00Z\r\n"s);
+  EXPECT_EQ(view_->GetWholeText(),
+            "P1,4500012.345,510023.456\r\nP2,\xD6\xD0\xCE\xC4\r\nA\r\nB\x00Z\r\n"s);
 
   const fs::path folder = config_.captureFolder();
   const auto stems = CaptureStems(folder);

@@ -111,24 +111,46 @@ struct DownloadEndingCase {
 };
 
 const DownloadEndingCase kDownloadEndings[] = {
-    {"EndMark", true, 0, DownloadEndingCase::kWait, {texts::kDownloadPrompt},
+    {"EndMark",
+     true,
+     0,
+     DownloadEndingCase::kWait,
+     {texts::kDownloadPrompt},
      "下载结束 (结束标志): 3 行, 19 字节"},
-    {"TimeOut", false, 1, DownloadEndingCase::kWait, {texts::kDownloadPrompt, texts::kCommTimedOut},
+    {"TimeOut",
+     false,
+     1,
+     DownloadEndingCase::kWait,
+     {texts::kDownloadPrompt, texts::kCommTimedOut},
      "下载结束 (超时): 3 行, 18 字节"},
-    {"HangUp", false, 0, DownloadEndingCase::kKillStation, {texts::kDownloadPrompt, texts::kCommFailed},
+    {"HangUp",
+     false,
+     0,
+     DownloadEndingCase::kKillStation,
+     {texts::kDownloadPrompt, texts::kCommFailed},
      "下载结束 (失败): 3 行, 18 字节"},
-    {"StopButton", false, 0, DownloadEndingCase::kStopButton, {texts::kDownloadPrompt},
+    {"StopButton",
+     false,
+     0,
+     DownloadEndingCase::kStopButton,
+     {texts::kDownloadPrompt},
      "下载结束 (已停止): 3 行, 18 字节"},
-    {"Esc", false, 0, DownloadEndingCase::kEsc, {texts::kDownloadPrompt},
+    {"Esc",
+     false,
+     0,
+     DownloadEndingCase::kEsc,
+     {texts::kDownloadPrompt},
      "下载结束 (已停止): 3 行, 18 字节"},
 };
 
-class DownloadEndings : public CommWindowTest, public ::testing::WithParamInterface<DownloadEndingCase> {};
+class DownloadEndings : public CommWindowTest,
+                        public ::testing::WithParamInterface<DownloadEndingCase> {};
 
 TEST_P(DownloadEndings, SummaryPaneBoxesAndPort) {
   const DownloadEndingCase& c = GetParam();
   WriteFile(config_.dir() / "points.txt", "P1,1\nP2,2\nP3,3\n");
-  std::vector<std::string> args = {"--com", "5", "send", (config_.dir() / "points.txt").string(), "--now"};
+  std::vector<std::string> args = {"--com", "5", "send", (config_.dir() / "points.txt").string(),
+                                   "--now"};
   if (c.endMark) args.push_back("--end-mark");
   StationProcess station(args);
   AwaitStation(station, 5);
@@ -142,7 +164,8 @@ TEST_P(DownloadEndings, SummaryPaneBoxesAndPort) {
   Trigger("下      载");
   if (c.action != DownloadEndingCase::kWait) {
     // Running: the counts so far, and the way to stop it.
-    ASSERT_TRUE(WaitForMessage(QRegularExpression(QStringLiteral("^下载中: 3 行, 18 字节, 0:0\\d$"))))
+    ASSERT_TRUE(
+        WaitForMessage(QRegularExpression(QStringLiteral("^下载中: 3 行, 18 字节, 0:0\\d$"))))
         << Message().toStdString();
     EXPECT_TRUE(Frame()->StopButton()->isVisible());
     switch (c.action) {
@@ -195,7 +218,8 @@ TEST_F(CommWindowTest, UploadShowsItsProgressAndStopsOnEsc) {
   answers.PressButton(QMessageBox::Ok);
   Trigger("上      传");
   // 27 bytes at 9600 baud and five pauses of 0.3 s: two seconds at first.
-  ASSERT_TRUE(WaitForMessage(QRegularExpression(QStringLiteral("^上传中: 第 [23]/5 行, 约剩 0:0[12]$"))))
+  ASSERT_TRUE(
+      WaitForMessage(QRegularExpression(QStringLiteral("^上传中: 第 [23]/5 行, 约剩 0:0[12]$"))))
       << Seen();
   EXPECT_TRUE(Frame()->StopButton()->isVisible());
   PressEsc();
@@ -203,7 +227,8 @@ TEST_F(CommWindowTest, UploadShowsItsProgressAndStopsOnEsc) {
 
   EXPECT_EQ(answers.Texts(), QStringList({texts::kTextNotSaved, texts::kUploadPrompt}));
   const QRegularExpressionMatch summary =
-      QRegularExpression(QStringLiteral("^上传结束 \\(已停止\\): ([1-4]) 行, (\\d+) 字节$")).match(Message());
+      QRegularExpression(QStringLiteral("^上传结束 \\(已停止\\): ([1-4]) 行, (\\d+) 字节$"))
+          .match(Message());
   ASSERT_TRUE(summary.hasMatch()) << Message().toStdString();
   const int lines = summary.captured(1).toInt();
   EXPECT_EQ(summary.captured(2).toInt(), 5 * lines);
@@ -257,7 +282,8 @@ TEST_F(CommWindowTest, TransferThatCannotOpenThePortLeavesTheStatusBarAlone) {
 }
 
 TEST_F(CommWindowTest, TypicalDownloadFillsThePaneFromTheStation) {
-  WriteFile(config_.dir() / "points.txt", "P1,4500012.345,510023.456,102.100\nP2,\xD6\xD0\xCE\xC4\n\nP4\n");
+  WriteFile(config_.dir() / "points.txt",
+            "P1,4500012.345,510023.456,102.100\nP2,\xD6\xD0\xCE\xC4\n\nP4\n");
   StationProcess station({"--com", "5", "send", (config_.dir() / "points.txt").string(),
                           "--line-end", "crlf", "--end-mark", "--now"});
   AwaitStation(station, 5);
@@ -273,7 +299,8 @@ TEST_F(CommWindowTest, TypicalDownloadFillsThePaneFromTheStation) {
   ASSERT_TRUE(WaitForWorkersToEnd());
 
   EXPECT_EQ(answers.Texts(), QStringList({texts::kTextNotSaved, texts::kDownloadPrompt}));
-  EXPECT_EQ(view_->GetWholeText(), "P1,4500012.345,510023.456,102.100\r\nP2,\xD6\xD0\xCE\xC4\r\n\r\nP4\r\n");
+  EXPECT_EQ(view_->GetWholeText(),
+            "P1,4500012.345,510023.456,102.100\r\nP2,\xD6\xD0\xCE\xC4\r\n\r\nP4\r\n");
   EXPECT_FALSE(view_->isReadOnly());
   EXPECT_TRUE(app_.Document()->IsModified());
   // The station saw the port closed after the end mark.
@@ -287,7 +314,8 @@ TEST_F(CommWindowTest, ASecondDownloadLeavesTheRunningOneAndItsLinesAlone) {
   MapPort("COM7", instrument.path());
   UsePort(7);
   auto send = [&](const std::string& bytes) {
-    ASSERT_EQ(::write(instrument.master(), bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    ASSERT_EQ(::write(instrument.master(), bytes.data(), bytes.size()),
+              static_cast<ssize_t>(bytes.size()));
   };
   QAction* download = CommMenuItem(app_.MainFrame(), QStringLiteral("下      载"));
   ASSERT_NE(download, nullptr);
@@ -302,8 +330,10 @@ TEST_F(CommWindowTest, ASecondDownloadLeavesTheRunningOneAndItsLinesAlone) {
   answers.PressButton(QMessageBox::Yes);
   answers.PressButton(QMessageBox::Ok);
   download->trigger();
-  ASSERT_TRUE(WaitUntil([&] { return answers.Done() && LiveTransferCount() == 1; }, seconds(20), Pump));
-  EXPECT_EQ(answers.Texts(), QStringList({texts::kDownloadPrompt, texts::kTextNotSaved, "无法创建通讯口!"}));
+  ASSERT_TRUE(
+      WaitUntil([&] { return answers.Done() && LiveTransferCount() == 1; }, seconds(20), Pump));
+  EXPECT_EQ(answers.Texts(),
+            QStringList({texts::kDownloadPrompt, texts::kTextNotSaved, "无法创建通讯口!"}));
   EXPECT_EQ(view_->GetWholeText(), "P1\r\n");
   EXPECT_TRUE(view_->isReadOnly());
 

@@ -109,8 +109,14 @@ TEST_F(CommandLineTest, WhatCannotBeOpenedOrPrintedIsReportedAndEndsWithStatusOn
     QString message;
   };
   const Case cases[] = {
-      {"print file that cannot be written", {"-p", Q(file)}, Q(unwritable), "无法打印到 " + Q(unwritable) + "。"},
-      {"printer that does not exist", {"-pt", Q(file), "TEVRA No Such Printer"}, {}, "找不到打印机 TEVRA No Such Printer。"},
+      {"print file that cannot be written",
+       {"-p", Q(file)},
+       Q(unwritable),
+       "无法打印到 " + Q(unwritable) + "。"},
+      {"printer that does not exist",
+       {"-pt", Q(file), "TEVRA No Such Printer"},
+       {},
+       "找不到打印机 TEVRA No Such Printer。"},
       {"no printer at all", {"-p", Q(file)}, {}, "找不到打印机。"},
       {"printing a FIFO", {"-p", Q(fifo)}, Q(config_.dir() / "out.pdf"), "打开文档失败。"},
       {"opening a FIFO", {Q(fifo)}, {}, "打开文档失败。"},
@@ -118,7 +124,8 @@ TEST_F(CommandLineTest, WhatCannotBeOpenedOrPrintedIsReportedAndEndsWithStatusOn
   const QByteArray savedPrintFile = qgetenv("TEVRA_PRINT_FILE");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    if (std::string(c.name) == "no printer at all" && !noPrinters) continue;  // this machine has one
+    if (std::string(c.name) == "no printer at all" && !noPrinters)
+      continue;  // this machine has one
     if (c.printFile.isEmpty()) qunsetenv("TEVRA_PRINT_FILE");
     else qputenv("TEVRA_PRINT_FILE", QFile::encodeName(c.printFile));
     ModalAnswerer answers;
@@ -139,7 +146,8 @@ TEST_F(CommandLineTest, UnregisterRemovesTheProfileButKeepsTheCommunicationSetti
   settings.SaveCommSettings();
   for (bool otherApplication : {false, true}) {
     WriteProfileInt("Settings", QStringLiteral("PreviewPages"), 2);
-    ReplaceProfileSection("Recent File List", QStringLiteral("File%1"), {QStringLiteral("/tmp/a.txt")});
+    ReplaceProfileSection("Recent File List", QStringLiteral("File%1"),
+                          {QStringLiteral("/tmp/a.txt")});
     if (otherApplication) {
       ASSERT_TRUE(ScopedKey::Create("Software\\Local AppWizard-Generated Applications\\Other"));
     }
@@ -147,9 +155,11 @@ TEST_F(CommandLineTest, UnregisterRemovesTheProfileButKeepsTheCommunicationSetti
     ModalAnswerer answers;
     answers.PressButton(QMessageBox::Ok);
     CTEVRAApp app;
-    EXPECT_FALSE(app.InitInstance({QString::fromLatin1(otherApplication ? "-Unregserver" : "/Unregister")}));
+    EXPECT_FALSE(
+        app.InitInstance({QString::fromLatin1(otherApplication ? "-Unregserver" : "/Unregister")}));
     EXPECT_EQ(app.ExitCode(), 0);
-    EXPECT_EQ(answers.Texts(), QStringList({"系统注册项已被移除并且相应的 INI 文件（假如存在）也被删除。"}));
+    EXPECT_EQ(answers.Texts(),
+              QStringList({"系统注册项已被移除并且相应的 INI 文件（假如存在）也被删除。"}));
     EXPECT_EQ(answers.Captions(), QStringList({"TEVRA"}));
     EXPECT_FALSE(KeyExists(kProfileKey));
     // The key above goes only when nothing else is left in it.

@@ -35,7 +35,8 @@ class DocumentCommandsTest : public ::testing::Test {
     QMenu* file = app_->MainFrame()->menuBar()->actions().first()->menu();
     for (QAction* action : file->actions()) {
       const int id = action->data().toInt();
-      if (action->isVisible() && id >= ID_FILE_MRU_FILE1 && id <= ID_FILE_MRU_FILE4) texts.append(action->text());
+      if (action->isVisible() && id >= ID_FILE_MRU_FILE1 && id <= ID_FILE_MRU_FILE4)
+        texts.append(action->text());
     }
     return texts;
   }

@@ -34,7 +34,8 @@ class MainFrameTest : public ::testing::Test {
   static QStringList Items(QMenu* menu) {
     QStringList texts;
     for (QAction* action : menu->actions())
-      if (action->isVisible()) texts.append(action->isSeparator() ? QStringLiteral("-") : action->text());
+      if (action->isVisible())
+        texts.append(action->isSeparator() ? QStringLiteral("-") : action->text());
     return texts;
   }
 
@@ -49,11 +50,11 @@ TEST_F(MainFrameTest, MenusHoldTheirItemsInOrder) {
   EXPECT_EQ(titles, QStringList({"文件(&F)", "编辑(&E)", "通讯(&C)", "查看(&V)", "帮助(&H)"}));
   const QList<QMenu*> menus = Menus();
   EXPECT_EQ(Items(menus[0]),
-            QStringList({"新建(&N)\tCtrl+N", "打开(&O)...\tCtrl+O", "保存(&S)\tCtrl+S", "另存为(&A)...", "-",
-                         "打印(&P)...\tCtrl+P", "打印预览(&V)", "打印设置(&R)...", "-", "最近文件", "-",
-                         "退出(&X)"}));
-  EXPECT_EQ(Items(menus[1]), QStringList({"撤消(&U)\tCtrl+Z", "-", "剪切(&T)\tCtrl+X", "复制(&C)\tCtrl+C",
-                                          "粘贴(&P)\tCtrl+V"}));
+            QStringList({"新建(&N)\tCtrl+N", "打开(&O)...\tCtrl+O", "保存(&S)\tCtrl+S",
+                         "另存为(&A)...", "-", "打印(&P)...\tCtrl+P", "打印预览(&V)",
+                         "打印设置(&R)...", "-", "最近文件", "-", "退出(&X)"}));
+  EXPECT_EQ(Items(menus[1]), QStringList({"撤消(&U)\tCtrl+Z", "-", "剪切(&T)\tCtrl+X",
+                                          "复制(&C)\tCtrl+C", "粘贴(&P)\tCtrl+V"}));
   EXPECT_EQ(Items(menus[2]), QStringList({"上      传", "下      载", "-", "通讯参数"}));
   EXPECT_EQ(Items(menus[3]), QStringList({"工具栏(&T)", "状态栏(&S)"}));
   EXPECT_EQ(Items(menus[4]), QStringList({"关于 TEVRA(&A)..."}));
@@ -69,11 +70,11 @@ TEST_F(MainFrameTest, AcceleratorsReachTheirCommands) {
     const char* keys;
     int id;
   } table[] = {
-      {"Ctrl+N", ID_FILE_NEW},          {"Ctrl+O", ID_FILE_OPEN},         {"Ctrl+S", ID_FILE_SAVE},
-      {"Ctrl+P", ID_FILE_PRINT},        {"Ctrl+Z", ID_EDIT_UNDO},         {"Ctrl+X", ID_EDIT_CUT},
-      {"Ctrl+C", ID_EDIT_COPY},         {"Ctrl+V", ID_EDIT_PASTE},        {"Alt+Backspace", ID_EDIT_UNDO},
-      {"Shift+Del", ID_EDIT_CUT},       {"Ctrl+Ins", ID_EDIT_COPY},       {"Shift+Ins", ID_EDIT_PASTE},
-      {"F6", ID_NEXT_PANE},             {"Shift+F6", ID_PREV_PANE},
+      {"Ctrl+N", ID_FILE_NEW},    {"Ctrl+O", ID_FILE_OPEN},   {"Ctrl+S", ID_FILE_SAVE},
+      {"Ctrl+P", ID_FILE_PRINT},  {"Ctrl+Z", ID_EDIT_UNDO},   {"Ctrl+X", ID_EDIT_CUT},
+      {"Ctrl+C", ID_EDIT_COPY},   {"Ctrl+V", ID_EDIT_PASTE},  {"Alt+Backspace", ID_EDIT_UNDO},
+      {"Shift+Del", ID_EDIT_CUT}, {"Ctrl+Ins", ID_EDIT_COPY}, {"Shift+Ins", ID_EDIT_PASTE},
+      {"F6", ID_NEXT_PANE},       {"Shift+F6", ID_PREV_PANE},
   };
   int found = 0;
   for (const auto& row : table) {
@@ -107,7 +108,8 @@ TEST_F(MainFrameTest, ToolbarHoldsElevenEntriesWithTooltips) {
     ASSERT_NE(button, nullptr);
     EXPECT_FALSE(button->icon().isNull()) << action->toolTip().toStdString();
   }
-  EXPECT_EQ(entries, QStringList({"新建", "打开", "保存", "-", "剪切", "复制", "粘贴", "-", "打印", "-", "关于"}));
+  EXPECT_EQ(entries, QStringList({"新建", "打开", "保存", "-", "剪切", "复制", "粘贴", "-", "打印",
+                                  "-", "关于"}));
   EXPECT_EQ(frame_->toolBarArea(bar), Qt::TopToolBarArea);
   EXPECT_EQ(bar->allowedAreas(), Qt::AllToolBarAreas);
   EXPECT_TRUE(bar->isFloatable());
@@ -179,8 +181,9 @@ TEST_F(MainFrameTest, TransferSummaryOutlivesTheIdleTextUntilTheDocumentIsReplac
   file->setActiveAction(frame_->GetAction(ID_FILE_NEW));
   EXPECT_EQ(frame_->MessageText(), "建立新文档");
   file->hide();
-  ASSERT_TRUE(WaitUntil([&] { return frame_->MessageText() == "下载结束 (结束标志): 1 行, 7 字节"; },
-                        std::chrono::seconds(5), [] { QCoreApplication::processEvents(); }));
+  ASSERT_TRUE(
+      WaitUntil([&] { return frame_->MessageText() == "下载结束 (结束标志): 1 行, 7 字节"; },
+                std::chrono::seconds(5), [] { QCoreApplication::processEvents(); }));
   QWidget* save = frame_->ToolBar()->widgetForAction(frame_->GetAction(ID_FILE_SAVE));
   frame_->GetAction(ID_FILE_SAVE)->showStatusText(save);
   EXPECT_EQ(frame_->MessageText(), "保存活动文档");

@@ -35,6 +35,8 @@ inline std::string ReadFile(const std::filesystem::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-inline QString Q(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
+inline QString Q(const std::filesystem::path& path) {
+  return QString::fromStdString(path.string());
+}
 
 }  // namespace tevra::test

@@ -26,7 +26,8 @@ TEST(AbbreviatePath, KeepsRootAndAsMuchOfTheEndAsFits) {
 
 TEST(RecentFileList, MostRecentFirstAtMostFourAndNumberedWithAmpersandsDoubled) {
   CRecentFileList list(4, 30);
-  for (const char* name : {"/d/1", "/d/2", "/d/3", "/d/4", "/d/5"}) list.Add(QString::fromUtf8(name));
+  for (const char* name : {"/d/1", "/d/2", "/d/3", "/d/4", "/d/5"})
+    list.Add(QString::fromUtf8(name));
   EXPECT_EQ(list.Paths(), QStringList({"/d/5", "/d/4", "/d/3", "/d/2"}));
   list.Add(QStringLiteral("/d/3"));  // already there: moves to the top
   EXPECT_EQ(list.Paths(), QStringList({"/d/3", "/d/5", "/d/4", "/d/2"}));

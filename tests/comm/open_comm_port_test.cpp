@@ -52,8 +52,8 @@ TEST(OpenCommPort, SetsTheLineFromTheSettingTexts) {
       {"19200", "7", "Even", "2", B19200, CS7, PARENB, true},
       {"115200", "8", "Odd", "1", B115200, CS8, PARENB | PARODD, false},
       {"  +4800 baud", "7", "even", "2 ", B4800, CS7, 0, false},  // case and blanks count
-      {"1200", "264", "ODD", "", B1200, CS8, 0, false},            // 264 keeps its low 8 bits
-      {"4294976896", "8", "", "two", B9600, CS8, 0, false},        // 2^32 + 9600 wraps
+      {"1200", "264", "ODD", "", B1200, CS8, 0, false},           // 264 keeps its low 8 bits
+      {"4294976896", "8", "", "two", B9600, CS8, 0, false},       // 2^32 + 9600 wraps
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.baud) + "/" + c.bytes + "/" + c.parity + "/" + c.stop);
@@ -230,8 +230,7 @@ TEST(OpenCommPort, PortHeldWhileTheMessageIsUpThenClosed) {
     bool failQueues;
     const char* baud;
     const std::string& message;
-  } cases[] = {{"queues refused", true, "9600", kNoQueues},
-               {"line refused", false, "0", kBadLine}};
+  } cases[] = {{"queues refused", true, "9600", kNoQueues}, {"line refused", false, "0", kBadLine}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     test::PtyPair pty;

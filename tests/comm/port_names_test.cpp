@@ -53,10 +53,18 @@ TEST(PortNames, ComNumbersAreCaseBlindAndPlain) {
     const char* name;
     std::optional<unsigned> n;
   } cases[] = {
-      {"COM1", 1u},  {"com12", 12u}, {"Com3", 3u},   {"COM0", std::nullopt},
-      {"COM01", std::nullopt},       {"COM", std::nullopt},  {"COM1 ", std::nullopt},
-      {"COM1a", std::nullopt},       {"LPT1", std::nullopt}, {"", std::nullopt},
-      {"COM-1", std::nullopt},       {"COM99999999999", std::nullopt},
+      {"COM1", 1u},
+      {"com12", 12u},
+      {"Com3", 3u},
+      {"COM0", std::nullopt},
+      {"COM01", std::nullopt},
+      {"COM", std::nullopt},
+      {"COM1 ", std::nullopt},
+      {"COM1a", std::nullopt},
+      {"LPT1", std::nullopt},
+      {"", std::nullopt},
+      {"COM-1", std::nullopt},
+      {"COM99999999999", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(ComPortNumber(c.name), c.n) << c.name;
 }
@@ -78,8 +86,8 @@ TEST(PortNames, RealDevicesInUsbAcmUartOrderByNumber) {
 
   EXPECT_EQ(SerialDevices(fake.roots()),
             (std::vector<std::string>{fake.Dev("ttyUSB0"), fake.Dev("ttyUSB1"),
-                                      fake.Dev("ttyUSB10"), fake.Dev("ttyACM0"),
-                                      fake.Dev("ttyS0"), fake.Dev("ttyS10")}));
+                                      fake.Dev("ttyUSB10"), fake.Dev("ttyACM0"), fake.Dev("ttyS0"),
+                                      fake.Dev("ttyS10")}));
   EXPECT_EQ(ResolvePortName("COM4", fake.roots()), fake.Dev("ttyACM0"));
   EXPECT_EQ(ResolvePortName("com6", fake.roots()), fake.Dev("ttyS10"));
   EXPECT_EQ(ResolvePortName("COM7", fake.roots()), std::nullopt);
@@ -91,8 +99,8 @@ TEST(PortNames, PortMapEntryWinsOverTheDeviceList) {
   fake.Add("ttyUSB0");
   fake.Add("ttyUSB1");
   MapPort("COM2", "/dev/pts/77");
-  MapPort("com3", "/dev/pts/78");       // value names compare without letter case
-  MapPort("COM1", "COM2");              // not a device path: ignored
+  MapPort("com3", "/dev/pts/78");  // value names compare without letter case
+  MapPort("COM1", "COM2");         // not a device path: ignored
   MapPort("COM5", "/dev/pts/79", REG_BINARY);
 
   EXPECT_EQ(ResolvePortName("COM1", fake.roots()), fake.Dev("ttyUSB0"));

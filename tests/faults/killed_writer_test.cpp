@@ -87,8 +87,8 @@ int KillAtRandom(std::pair<pid_t, int> writer, std::mt19937& random) {
     if (::read(writer.second, &byte, 1) != 1) std::abort();
   const auto twoWrites = std::chrono::duration_cast<std::chrono::microseconds>(
       std::chrono::steady_clock::now() - start);
-  std::this_thread::sleep_for(std::chrono::microseconds(
-      std::uniform_int_distribution<long>(0, twoWrites.count())(random)));
+  std::this_thread::sleep_for(
+      std::chrono::microseconds(std::uniform_int_distribution<long>(0, twoWrites.count())(random)));
   ::kill(writer.first, SIGKILL);
   int status = 0;
   ::waitpid(writer.first, &status, 0);

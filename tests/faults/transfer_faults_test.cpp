@@ -88,10 +88,12 @@ TEST_P(DownloadHangUp, FailsKeepsCompletedLinesAndTheNextDownloadWorks) {
   ASSERT_TRUE(rig.WaitForWorkersToEnd());
 
   EXPECT_EQ(rig.pane.Text(), c.pane);
-  const std::vector<std::string> endings = {
-      "SetReadOnly 1", "box "s + texts::kDownloadPrompt, "at box: port held, read-only",
-      "box "s + texts::kCommFailed, "at box: port gone, read-only",
-      "SetReadOnly 0 [port gone]"};
+  const std::vector<std::string> endings = {"SetReadOnly 1",
+                                            "box "s + texts::kDownloadPrompt,
+                                            "at box: port held, read-only",
+                                            "box "s + texts::kCommFailed,
+                                            "at box: port gone, read-only",
+                                            "SetReadOnly 0 [port gone]"};
   EXPECT_EQ(rig.Endings(), endings);
   // The port is released: only the instrument's own end of the line is gone.
   EXPECT_EQ(OpenDescriptors(), descriptorsBefore - 1);

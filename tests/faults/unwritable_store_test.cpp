@@ -27,8 +27,7 @@ struct BrokenStore {
 
 TEST(UnwritableStore, SettingsWorkInMemoryAndNothingIsShown) {
   const BrokenStore cases[] = {
-      {"store file is a folder",
-       [](const TempConfig& c) { fs::create_directories(c.storeFile()); },
+      {"store file is a folder", [](const TempConfig& c) { fs::create_directories(c.storeFile()); },
        [](const TempConfig& c) { return fs::is_directory(c.storeFile()); }},
       {"store folder is a file",
        [](const TempConfig& c) { std::ofstream(c.storeFile().parent_path()) << "x"; },

@@ -24,7 +24,7 @@ TEST(MbsStr, StepsOverDoubleByteCharacters) {
       {"abc", "", 0},
       {"", "", 0},
       {"", "x", -1},
-      {"ab\x81", "x", -1},                  // lead byte right before the end
+      {"ab\x81", "x", -1},  // lead byte right before the end
       {"ab\x81", "\x81", 2},
   };
   for (const auto& c : cases) {
@@ -32,8 +32,8 @@ TEST(MbsStr, StepsOverDoubleByteCharacters) {
     const int offset = found ? static_cast<int>(found - c.text) : -1;
     EXPECT_EQ(offset, c.expected) << "text " << testing::PrintToString(std::string(c.text))
                                   << " sub " << testing::PrintToString(std::string(c.sub));
-    EXPECT_EQ(FindCharwise(c.text, c.sub), c.expected < 0 ? std::string_view::npos
-                                                           : static_cast<std::size_t>(c.expected));
+    EXPECT_EQ(FindCharwise(c.text, c.sub),
+              c.expected < 0 ? std::string_view::npos : static_cast<std::size_t>(c.expected));
   }
 }
 

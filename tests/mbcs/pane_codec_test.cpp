@@ -66,10 +66,10 @@ TEST(PaneCodec, ShowsLineBreaksAndStrayBytes) {
       {"\r\r\n", QStringLiteral("\u240D\n")},
       {"\t\x1a", QStringLiteral("\t\u241A")},
       {Bytes({0xD6, 0xD0, 0xCE, 0xC4}), QStringLiteral("中文")},
-      {Bytes({0xD6}), QStringLiteral("\u28D6")},                  // lead byte at the end
-      {Bytes({0x81, 0x30}), QStringLiteral("\u28810")},          // trail below 0x40
+      {Bytes({0xD6}), QStringLiteral("\u28D6")},         // lead byte at the end
+      {Bytes({0x81, 0x30}), QStringLiteral("\u28810")},  // trail below 0x40
       {Bytes({0x81, 0x7F}), QStringLiteral("\u2881\u2421")},
-      {Bytes({0x81, 0x0D, 0x0A}), QStringLiteral("\u2881\n")},   // CR never inside a character
+      {Bytes({0x81, 0x0D, 0x0A}), QStringLiteral("\u2881\n")},  // CR never inside a character
       {Bytes({0x80}), QStringLiteral("€")},
   };
   for (const auto& c : cases) {
@@ -124,9 +124,10 @@ TEST(PaneCodec, TypedTextTheCodePageCannotHoldBecomesQuestionMarks) {
       {QStringLiteral("a\U0001F600b"), QStringLiteral("a?b")},  // one "?" for a surrogate pair
       {QStringLiteral("\uD55C\u0E01"), QStringLiteral("??")},   // Hangul, Thai
       {QStringLiteral("a\r\nb\rc\nd\u2029e\u2028f"), QStringLiteral("a\nb\nc\nd\ne\nf")},
-      {QStringLiteral("\u001A"), QStringLiteral("\u241A")},     // control bytes keep their byte
-      {QStringLiteral("\u240D\u2881"), QStringLiteral("\u240D\u2881")},  // stand-ins copied out of the pane
-      {QStringLiteral("\u2841"), QStringLiteral("?")},          // a Braille cell that stands for no byte
+      {QStringLiteral("\u001A"), QStringLiteral("\u241A")},  // control bytes keep their byte
+      {QStringLiteral("\u240D\u2881"),
+       QStringLiteral("\u240D\u2881")},                 // stand-ins copied out of the pane
+      {QStringLiteral("\u2841"), QStringLiteral("?")},  // a Braille cell that stands for no byte
   };
   for (const auto& c : cases) {
     const QString kept = ReplaceUnencodable(c.typed);

@@ -101,8 +101,7 @@ TEST_F(RegistryApi, QueryIntoATooSmallBufferFailsWithTheSizeNeeded) {
   ASSERT_EQ(PutValue("Software\\Test", "v256", REG_SZ, std::string(255, 'x') + '\0'),
             ERROR_SUCCESS);
   HKEY key = nullptr;
-  ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Test", 0, KEY_READ, &key),
-            ERROR_SUCCESS);
+  ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Test", 0, KEY_READ, &key), ERROR_SUCCESS);
   BYTE buffer[255];
   DWORD size = sizeof buffer;
   DWORD type = 0;
@@ -112,8 +111,7 @@ TEST_F(RegistryApi, QueryIntoATooSmallBufferFailsWithTheSizeNeeded) {
   EXPECT_EQ(RegQueryValueExA(key, "v256", nullptr, &type, buffer, &size), ERROR_MORE_DATA);
   EXPECT_EQ(size, 256u);
   size = sizeof buffer;
-  EXPECT_EQ(RegQueryValueExA(key, "missing", nullptr, &type, buffer, &size),
-            ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(RegQueryValueExA(key, "missing", nullptr, &type, buffer, &size), ERROR_FILE_NOT_FOUND);
   DWORD reserved = 0;
   EXPECT_EQ(RegQueryValueExA(key, "v255", &reserved, &type, buffer, &size),
             ERROR_INVALID_PARAMETER);
@@ -128,19 +126,18 @@ TEST_F(RegistryApi, OpeningAMissingKeyFailsAndCreatingMakesItsParents) {
   EXPECT_FALSE(std::filesystem::exists(config_.storeFile()));  // reading made nothing
 
   DWORD disposition = 0;
-  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\A\\B", 0, "", 0, KEY_WRITE,
-                            nullptr, &key, &disposition),
+  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\A\\B", 0, "", 0, KEY_WRITE, nullptr, &key,
+                            &disposition),
             ERROR_SUCCESS);
   EXPECT_EQ(disposition, REG_CREATED_NEW_KEY);
   RegCloseKey(key);
-  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "software\\a\\b", 0, "", 0, KEY_WRITE,
-                            nullptr, &key, &disposition),
+  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "software\\a\\b", 0, "", 0, KEY_WRITE, nullptr, &key,
+                            &disposition),
             ERROR_SUCCESS);
   EXPECT_EQ(disposition, REG_OPENED_EXISTING_KEY);
   RegCloseKey(key);
   for (const char* path : {"Software", "Software\\A", "Software\\A\\B"}) {
-    EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, path, 0, KEY_READ, &key), ERROR_SUCCESS)
-        << path;
+    EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, path, 0, KEY_READ, &key), ERROR_SUCCESS) << path;
     RegCloseKey(key);
   }
   EXPECT_EQ(test::ReadWholeFile(config_.storeFile()),
@@ -154,8 +151,7 @@ TEST_F(RegistryApi, RelativeOpenAndBadPaths) {
   ASSERT_EQ(PutValue("Software\\A\\B", "v", REG_SZ, "x\0"s), ERROR_SUCCESS);
   HKEY software = nullptr;
   HKEY b = nullptr;
-  ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software", 0, KEY_READ, &software),
-            ERROR_SUCCESS);
+  ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software", 0, KEY_READ, &software), ERROR_SUCCESS);
   ASSERT_EQ(RegOpenKeyExA(software, "A\\B", 0, KEY_READ, &b), ERROR_SUCCESS);
   DWORD values = 0;
   EXPECT_EQ(RegQueryInfoKeyA(b, nullptr, &values), ERROR_SUCCESS);
@@ -171,8 +167,8 @@ TEST_F(RegistryApi, RelativeOpenAndBadPaths) {
 
 TEST_F(RegistryApi, HandlesAreCheckedForValidityAndAccess) {
   HKEY key = nullptr;
-  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\T", 0, "", 0, KEY_WRITE, nullptr,
-                            &key, nullptr),
+  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\T", 0, "", 0, KEY_WRITE, nullptr, &key,
+                            nullptr),
             ERROR_SUCCESS);
   BYTE buffer[8];
   DWORD size = sizeof buffer;

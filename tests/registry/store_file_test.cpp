@@ -43,8 +43,7 @@ std::string RandomBytes(std::size_t count) {
   return bytes;
 }
 
-const std::string kGoodStart =
-    "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\T]\n\"a\"=\"first\"\n";
+const std::string kGoodStart = "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\T]\n\"a\"=\"first\"\n";
 
 struct DamageCase {
   const char* what;
@@ -65,19 +64,29 @@ TEST(StoreFile, DamagedFileIsReadAsFarAsItCanAndKeptBeforeTheFirstRewrite) {
       {"last line without its line end", kGoodStart + "\"b\"=\"first\"", false, {"a", "b"}},
       {"last line without its line end, CR LF file",
        "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\T]\r\n\"a\"=\"first\"\r\n\"b\"=\"first\"",
-       false, {"a", "b"}},
+       false,
+       {"a", "b"}},
       {"last hex line without its line end",
-       kGoodStart + "\"b\"=\"first\"\n\"h\"=hex:01,\\\n  02", false, {"a", "b"}},
-      {"line of 10 MB", kGoodStart + std::string(10 << 20, 'x') + "\n\"b\"=\"first\"\n", true,
+       kGoodStart + "\"b\"=\"first\"\n\"h\"=hex:01,\\\n  02",
+       false,
+       {"a", "b"}},
+      {"line of 10 MB",
+       kGoodStart + std::string(10 << 20, 'x') + "\n\"b\"=\"first\"\n",
+       true,
        {"a", "b"}},
       {"text of 10 MB in one value",
-       kGoodStart + "\"big\"=\"" + std::string(10 << 20, 'y') + "\"\n\"b\"=\"first\"\n", false,
+       kGoodStart + "\"big\"=\"" + std::string(10 << 20, 'y') + "\"\n\"b\"=\"first\"\n",
+       false,
        {"a", "b"}},
       {"zero byte", kGoodStart + "\"z\"=\"x\0y\"\n\"b\"=\"first\"\n"s, true, {"a", "b"}},
-      {"wrong first line", "REGEDIT5\n" + kGoodStart.substr(9) + "\"b\"=\"first\"\n", true,
+      {"wrong first line",
+       "REGEDIT5\n" + kGoodStart.substr(9) + "\"b\"=\"first\"\n",
+       true,
        {"a", "b"}},
       {"first line is a section",
-       "[HKEY_CURRENT_USER\\Software\\T]\n\"a\"=\"first\"\n", true, {"a"}},
+       "[HKEY_CURRENT_USER\\Software\\T]\n\"a\"=\"first\"\n",
+       true,
+       {"a"}},
       {"another root", kGoodStart + "[HKEY_LOCAL_MACHINE\\X]\n\"m\"=\"first\"\n", true, {"a"}},
       {"bad escape", kGoodStart + "\"e\"=\"\\n\"\n", true, {"a"}},
   };
@@ -127,14 +136,14 @@ TEST(StoreFile, ReadOnlyFolderStillReadsAndRefusesChanges) {
     EXPECT_EQ(GetValue("Software\\T", "a"), (StoredValue{REG_SZ, "first\0"s}));
     HKEY key = nullptr;
     // An existing key opens for writing; the write itself then fails.
-    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\T", 0, "", 0, KEY_WRITE, nullptr,
-                              &key, nullptr),
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\T", 0, "", 0, KEY_WRITE, nullptr, &key,
+                              nullptr),
               ERROR_SUCCESS);
     EXPECT_EQ(RegSetValueExA(key, "a", 0, REG_SZ, reinterpret_cast<const BYTE*>("x"), 2),
               ERROR_ACCESS_DENIED);
     RegCloseKey(key);
-    EXPECT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\New", 0, "", 0, KEY_WRITE,
-                              nullptr, &key, nullptr),
+    EXPECT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\New", 0, "", 0, KEY_WRITE, nullptr,
+                              &key, nullptr),
               ERROR_ACCESS_DENIED);
     EXPECT_EQ(test::ReadWholeFile(config.storeFile()), before);
   });
@@ -168,8 +177,8 @@ TEST(StoreFile, WriterKilledAtAnyStepLeavesTheOldFileOrTheNew) {
       const auto step = static_cast<store::StoreWriteStep>(s);
       SCOPED_TRACE(testing::Message() << "step " << s << (damagedBefore ? " damaged" : ""));
       test::TempConfig config;
-      const std::string start =
-          damagedBefore ? "junk\n" + kGoodStart : kGoodStart;  // "a"="first" either way
+      const std::string start = damagedBefore ? "junk\n" + kGoodStart
+                                              : kGoodStart;  // "a"="first" either way
       test::WriteWholeFile(config.storeFile(), start);
 
       g_killAt = step;
@@ -198,8 +207,7 @@ TEST(StoreFile, WriterKilledAtAnyStepLeavesTheOldFileOrTheNew) {
       ASSERT_EQ(PutValue("Software\\T", "b", REG_SZ, "later\0"s), ERROR_SUCCESS);
       EXPECT_EQ(GetValue("Software\\T", "b"), (StoredValue{REG_SZ, "later\0"s}));
       for (const auto& entry : fs::directory_iterator(config.storeFile().parent_path())) {
-        EXPECT_FALSE(entry.path().filename().string().starts_with("user.reg.tmp-"))
-            << entry.path();
+        EXPECT_FALSE(entry.path().filename().string().starts_with("user.reg.tmp-")) << entry.path();
       }
       if (damagedBefore) {
         auto copies = DamagedCopies(config.storeFile().parent_path());

@@ -22,8 +22,7 @@ inline win::LONG PutValue(const char* keyPath, const char* name, win::DWORD type
   win::LONG status = win::RegCreateKeyExA(win::HKEY_CURRENT_USER, keyPath, 0, "", 0,
                                           win::KEY_ALL_ACCESS, nullptr, &key, nullptr);
   if (status != win::ERROR_SUCCESS) return status;
-  status = win::RegSetValueExA(key, name, 0, type,
-                               reinterpret_cast<const win::BYTE*>(data.data()),
+  status = win::RegSetValueExA(key, name, 0, type, reinterpret_cast<const win::BYTE*>(data.data()),
                                static_cast<win::DWORD>(data.size()));
   win::RegCloseKey(key);
   return status;
@@ -38,12 +37,10 @@ inline std::optional<StoredValue> GetValue(const char* keyPath, const char* name
   win::DWORD type = 0;
   win::DWORD size = 0;
   std::optional<StoredValue> result;
-  if (win::RegQueryValueExA(key, name, nullptr, &type, nullptr, &size) ==
-      win::ERROR_SUCCESS) {
+  if (win::RegQueryValueExA(key, name, nullptr, &type, nullptr, &size) == win::ERROR_SUCCESS) {
     std::string data(size, '\0');
-    if (win::RegQueryValueExA(key, name, nullptr, &type,
-                              reinterpret_cast<win::BYTE*>(data.data()), &size) ==
-        win::ERROR_SUCCESS) {
+    if (win::RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<win::BYTE*>(data.data()),
+                              &size) == win::ERROR_SUCCESS) {
       result = StoredValue{type, data.substr(0, size)};
     }
   }

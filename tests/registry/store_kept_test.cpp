@@ -47,8 +47,7 @@ TEST(KeptStore, AChangeByAnotherProcessIsSeenAtTheNextCall) {
     std::optional<StoredValue> seen;
   };
   const Case cases[] = {
-      {"a registry call",
-       [](const fs::path&) { PutValue("Software\\T", "v", REG_SZ, "2222\0"s); },
+      {"a registry call", [](const fs::path&) { PutValue("Software\\T", "v", REG_SZ, "2222\0"s); },
        StoredValue{REG_SZ, "2222\0"s}},
       // Same inode, same size, and the old modification time put back: only the
       // status-change time, or the bytes themselves, can tell.
@@ -64,9 +63,8 @@ TEST(KeptStore, AChangeByAnotherProcessIsSeenAtTheNextCall) {
        },
        StoredValue{REG_SZ, "3333\0"s}},
       {"removed", [](const fs::path& file) { fs::remove(file); }, std::nullopt},
-      {"replaced by a damaged file", [](const fs::path& file) {
-         test::WriteWholeFile(file, kStore + "\"w\"=\"cut");
-       },
+      {"replaced by a damaged file",
+       [](const fs::path& file) { test::WriteWholeFile(file, kStore + "\"w\"=\"cut"); },
        StoredValue{REG_SZ, "1111\0"s}},
   };
   for (const Case& c : cases) {

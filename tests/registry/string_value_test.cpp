@@ -19,8 +19,12 @@ constexpr const char* kKey = "Software\\TEVRA\\Strings";
 TEST(StringValue, TextsOfAnyLengthGoAndComeBack) {
   test::TempConfig config;
   const std::vector<std::string> texts = {
-      "", "/dev/ttyUSB0", std::string(255, 'a'), "/home/" + std::string(300, 'p') + "/job.txt",
-      std::string(5000, 'z'), "\xCA\xFD\x5C\xBC\xC6"s,
+      "",
+      "/dev/ttyUSB0",
+      std::string(255, 'a'),
+      "/home/" + std::string(300, 'p') + "/job.txt",
+      std::string(5000, 'z'),
+      "\xCA\xFD\x5C\xBC\xC6"s,
   };
   for (std::size_t i = 0; i < texts.size(); ++i) {
     const std::string name = "v" + std::to_string(i);
@@ -48,7 +52,8 @@ TEST(StringValue, OnlyStringTypesAreRead) {
       {"binary", REG_BINARY, "/dev/x\0"s, std::nullopt},
       {"multi", REG_MULTI_SZ, "/a\0\0"s, std::nullopt},
   };
-  for (const auto& c : cases) ASSERT_EQ(test::PutValue(kKey, c.name, c.type, c.data), ERROR_SUCCESS);
+  for (const auto& c : cases)
+    ASSERT_EQ(test::PutValue(kKey, c.name, c.type, c.data), ERROR_SUCCESS);
   for (const auto& c : cases) EXPECT_EQ(ReadStringValue(kKey, c.name), c.read) << c.name;
   EXPECT_EQ(ReadStringValue(kKey, "missing"), std::nullopt);
   EXPECT_EQ(ReadStringValue("Software\\TEVRA\\Nowhere", "expand"), std::nullopt);

@@ -79,8 +79,8 @@ TEST(RegTransaction, ChangesReachTheFileOnceAndTogether) {
   {
     RegTransaction change;
     HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\T", 0, "", 0, KEY_ALL_ACCESS,
-                              nullptr, &key, nullptr),
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\T", 0, "", 0, KEY_ALL_ACCESS, nullptr,
+                              &key, nullptr),
               ERROR_SUCCESS);
     EXPECT_EQ(RegSetValueExA(key, "a", 0, REG_SZ, reinterpret_cast<const BYTE*>("new"), 4),
               ERROR_SUCCESS);
@@ -99,8 +99,7 @@ TEST(RegTransaction, ChangesReachTheFileOnceAndTogether) {
   EXPECT_EQ(g_renames, 1);
   const std::string file = test::ReadWholeFile(config.storeFile());
   EXPECT_NE(file.find("\"a\"=\"new\""), std::string::npos) << file;
-  EXPECT_NE(file.find("[HKEY_CURRENT_USER\\Software\\T\\Deeper]\n\"d\"=\"new\""),
-            std::string::npos)
+  EXPECT_NE(file.find("[HKEY_CURRENT_USER\\Software\\T\\Deeper]\n\"d\"=\"new\""), std::string::npos)
       << file;
 }
 

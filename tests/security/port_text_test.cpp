@@ -49,14 +49,10 @@ TEST(PortText, ShellWordsAreNeverRun) {
   const std::string marker = (config.dir() / "ran").string();
   const std::string touch = "touch " + marker;
   const std::string texts[] = {
-      "$(" + touch + ")",
-      "`" + touch + "`",
-      "COM1; " + touch,
-      "/dev/null; " + touch,
-      "/dev/null && " + touch,
-      "| " + touch,
-      "COM1\n" + touch,
-      "; rm -rf " + config.dir().string(),
+      "$(" + touch + ")",      "`" + touch + "`",
+      "COM1; " + touch,        "/dev/null; " + touch,
+      "/dev/null && " + touch, "| " + touch,
+      "COM1\n" + touch,        "; rm -rf " + config.dir().string(),
   };
   for (const std::string& text : texts) {
     SCOPED_TRACE(text);
@@ -83,9 +79,10 @@ TEST(PortText, ThingsThatAreNotTerminalsAreRefusedAndLeftAlone) {
   std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socketPath.c_str());
   ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
 
-  for (const std::string& port : std::vector<std::string>{"/dev/null", "/dev/zero", "/dev/full", fifo.string(),
-                                 socketPath.string(), (config.dir() / "ttyLink").string(),
-                                 file.string(), config.dir().string()}) {
+  for (const std::string& port :
+       std::vector<std::string>{"/dev/null", "/dev/zero", "/dev/full", fifo.string(),
+                                socketPath.string(), (config.dir() / "ttyLink").string(),
+                                file.string(), config.dir().string()}) {
     SCOPED_TRACE(port);
     EXPECT_TRUE(RefusedWithItsMessage(port));
     MapPort("COM7", port);

@@ -52,8 +52,8 @@ TEST_F(CommSettingsStore, NoKeyGivesTheDefaults) {
 
 TEST_F(CommSettingsStore, EveryReadReplacesItsFieldEvenWhenTheValueIsMissing) {
   win::HKEY key = nullptr;
-  ASSERT_EQ(win::RegCreateKeyExA(win::HKEY_CURRENT_USER, kKey, 0, "", 0, win::KEY_WRITE,
-                                 nullptr, &key, nullptr),
+  ASSERT_EQ(win::RegCreateKeyExA(win::HKEY_CURRENT_USER, kKey, 0, "", 0, win::KEY_WRITE, nullptr,
+                                 &key, nullptr),
             win::ERROR_SUCCESS);
   win::RegCloseKey(key);
   CommSettings empty;
@@ -108,8 +108,13 @@ TEST_F(CommSettingsStore, NumbersLoadAsTheCLibraryReadsThem) {
     std::int32_t value;
   };
   const Case cases[] = {
-      {"  15", 15}, {"15s", 15}, {"abc", 0}, {"-3", -3}, {"", 0},
-      {"2147483647", 2147483647}, {"-2147483648", INT32_MIN},
+      {"  15", 15},
+      {"15s", 15},
+      {"abc", 0},
+      {"-3", -3},
+      {"", 0},
+      {"2147483647", 2147483647},
+      {"-2147483648", INT32_MIN},
   };
   for (const auto& c : cases) {
     PutText("timeout", c.stored);
@@ -210,8 +215,7 @@ TEST_F(CommSettingsStore, SettingsSurviveInMemoryWhenTheStoreRefusesWrites) {
 TEST_F(CommSettingsStore, ReadOnlyStoreLoadsAndSavesNothing) {
   PutText("port", "COM2");
   const std::string before = test::ReadWholeFile(config_.storeFile());
-  std::filesystem::permissions(config_.storeFile().parent_path(),
-                               std::filesystem::perms(0500));
+  std::filesystem::permissions(config_.storeFile().parent_path(), std::filesystem::perms(0500));
   bool ran = test::RunWithoutRootPowers(config_.dir(), [&] {
     CommSettings settings = Loaded();
     EXPECT_EQ(settings.m_strPort, "COM2");

@@ -46,9 +46,9 @@ TEST_F(DialogTest, CaptionLabelsAndTabOrderAreTheDesignedOnes) {
     EXPECT_TRUE(Button(dlg, IDOK)->isDefault());
 
     // Tab walks the stops from OK round to OK again; labels are never stops.
-    const int stops[] = {IDOK,         IDCANCEL,        IDC_PORT,     IDC_BAUDRATE, IDC_PARITY,
-                         IDC_FLOWCONTROL, IDC_BYTESIZE, IDC_STOPBITS, IDC_TIMEOUT,  IDC_DELAY,
-                         IDOK};
+    const int stops[] = {IDOK,        IDCANCEL,        IDC_PORT,     IDC_BAUDRATE,
+                         IDC_PARITY,  IDC_FLOWCONTROL, IDC_BYTESIZE, IDC_STOPBITS,
+                         IDC_TIMEOUT, IDC_DELAY,       IDOK};
     ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
     for (int id : stops) {
       EXPECT_EQ(QApplication::focusWidget(), dlg.GetDlgItem(id)) << "expected control " << id;
@@ -64,8 +64,9 @@ TEST_F(DialogTest, ControlsSitWhereTheDialogUnitsPutThem) {
   CommSettings record;
   Run(record, [](CCommSettingsDlg& dlg) {
     const QFontMetrics metrics(dlg.font());
-    const double across =
-        metrics.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") / 52.0 / 4;
+    const double across = metrics.horizontalAdvance(
+                              "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") /
+                          52.0 / 4;
     const double down = metrics.height() / 8.0;
     auto near = [](int pixels, double expected) { return std::abs(pixels - expected) <= 1.0; };
     struct Place {
@@ -73,8 +74,9 @@ TEST_F(DialogTest, ControlsSitWhereTheDialogUnitsPutThem) {
       int x, y, cx, cy;  // cy 0: a list, whose closed height is its own
     };
     const Place places[] = {
-        {IDOK, 116, 83, 50, 14},        {IDCANCEL, 116, 102, 50, 14}, {IDC_PORT, 56, 17, 48, 0},
-        {IDC_STOPBITS, 56, 102, 48, 0}, {IDC_TIMEOUT, 115, 28, 40, 12}, {IDC_DELAY, 115, 53, 40, 14},
+        {IDOK, 116, 83, 50, 14},        {IDCANCEL, 116, 102, 50, 14},
+        {IDC_PORT, 56, 17, 48, 0},      {IDC_STOPBITS, 56, 102, 48, 0},
+        {IDC_TIMEOUT, 115, 28, 40, 12}, {IDC_DELAY, 115, 53, 40, 14},
     };
     EXPECT_EQ(dlg.font().pointSize(), 10);
     EXPECT_TRUE(near(dlg.width(), 186 * across));

@@ -157,11 +157,17 @@ struct WayOut {
 
 TEST_F(DialogTest, OkAndEnterKeepTheChangeCancelEscAndCloseBoxDoNot) {
   const WayOut ways[] = {
-      {"OK", [](CCommSettingsDlg& dlg) { QTest::mouseClick(Button(dlg, IDOK), Qt::LeftButton); }, IDOK},
-      {"Enter in a list", [](CCommSettingsDlg& dlg) { QTest::keyClick(List(dlg, IDC_PORT), Qt::Key_Return); }, IDOK},
-      {"Enter in a field", [](CCommSettingsDlg& dlg) { QTest::keyClick(Edit(dlg, IDC_TIMEOUT), Qt::Key_Enter); }, IDOK},
-      {"Cancel", [](CCommSettingsDlg& dlg) { QTest::mouseClick(Button(dlg, IDCANCEL), Qt::LeftButton); }, IDCANCEL},
-      {"Esc", [](CCommSettingsDlg& dlg) { QTest::keyClick(Edit(dlg, IDC_DELAY), Qt::Key_Escape); }, IDCANCEL},
+      {"OK", [](CCommSettingsDlg& dlg) { QTest::mouseClick(Button(dlg, IDOK), Qt::LeftButton); },
+       IDOK},
+      {"Enter in a list",
+       [](CCommSettingsDlg& dlg) { QTest::keyClick(List(dlg, IDC_PORT), Qt::Key_Return); }, IDOK},
+      {"Enter in a field",
+       [](CCommSettingsDlg& dlg) { QTest::keyClick(Edit(dlg, IDC_TIMEOUT), Qt::Key_Enter); }, IDOK},
+      {"Cancel",
+       [](CCommSettingsDlg& dlg) { QTest::mouseClick(Button(dlg, IDCANCEL), Qt::LeftButton); },
+       IDCANCEL},
+      {"Esc", [](CCommSettingsDlg& dlg) { QTest::keyClick(Edit(dlg, IDC_DELAY), Qt::Key_Escape); },
+       IDCANCEL},
       {"close box", [](CCommSettingsDlg& dlg) { dlg.close(); }, IDCANCEL},
   };
   for (const auto& way : ways) {
@@ -227,15 +233,15 @@ TEST_F(DialogTest, FirstRunCancelledCreatesTheKeyWithTheDefaults) {
                                win::KEY_READ, &key),
             win::ERROR_SUCCESS);
   const std::pair<const char*, std::string> values[] = {
-      {"port", "COM1"},   {"baudrate", "9600"}, {"bytesize", "8"},   {"parity", "None"},
-      {"stopbits", "1"},  {"Xonoff", "XonXoff"}, {"timeout", "10"}, {"delay", "100"},
+      {"port", "COM1"},  {"baudrate", "9600"},  {"bytesize", "8"}, {"parity", "None"},
+      {"stopbits", "1"}, {"Xonoff", "XonXoff"}, {"timeout", "10"}, {"delay", "100"},
   };
   for (const auto& [name, text] : values) {
     char data[256] = {};
     win::DWORD size = sizeof data;
     win::DWORD type = 0;
-    ASSERT_EQ(win::RegQueryValueExA(key, name, nullptr, &type,
-                                    reinterpret_cast<win::BYTE*>(data), &size),
+    ASSERT_EQ(win::RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<win::BYTE*>(data),
+                                    &size),
               win::ERROR_SUCCESS)
         << name;
     EXPECT_EQ(type, win::REG_SZ) << name;

@@ -30,8 +30,7 @@ TEST_F(DialogTest, PortItemsTellWhichDeviceTheyStandFor) {
       if (n <= devices.size())
         EXPECT_TRUE(ToolTip(ports, name).startsWith(QString::fromStdString(devices[n - 1])))
             << name << ": " << ToolTip(ports, name).toStdString();
-      else
-        EXPECT_EQ(ToolTip(ports, name), QStringLiteral("没有设备")) << name;
+      else EXPECT_EQ(ToolTip(ports, name), QStringLiteral("没有设备")) << name;
     }
     dlg.done(IDCANCEL);
   });

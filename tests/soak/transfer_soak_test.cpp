@@ -186,10 +186,11 @@ TEST(Soak, FiveHundredDownloadAndUploadCycles) {
   EXPECT_LE(last.descriptors, settled.descriptors);
   EXPECT_LE(last.residentKiB, settled.residentKiB + kMemoryMarginKiB)
       << "resident memory grew from " << settled.residentKiB << " KiB";
-  std::printf("after %d cycles: %zu descriptors, %ld threads, %ld KiB resident; "
-              "after %d: %zu, %ld, %ld KiB\n",
-              kCycles, last.descriptors, last.threads, last.residentKiB, kSettleCycles,
-              settled.descriptors, settled.threads, settled.residentKiB);
+  std::printf(
+      "after %d cycles: %zu descriptors, %ld threads, %ld KiB resident; "
+      "after %d: %zu, %ld, %ld KiB\n",
+      kCycles, last.descriptors, last.threads, last.residentKiB, kSettleCycles, settled.descriptors,
+      settled.threads, settled.residentKiB);
 }
 
 }  // namespace

@@ -72,8 +72,10 @@ TEST_P(StationSend, DownloadReceivesTheFileAsLines) {
   MemoryPane pane(log);
   WriteFile(config.dir() / "points.txt", kFile);
 
-  std::vector<std::string> args = {"--com", "7", "send", (config.dir() / "points.txt").string(),
-                                   "--line-end", c.lineEnd, "--end-mark", "--now"};
+  std::vector<std::string> args = {"--com",      "7",
+                                   "send",       (config.dir() / "points.txt").string(),
+                                   "--line-end", c.lineEnd,
+                                   "--end-mark", "--now"};
   if (c.paced) args.insert(args.end(), {"--baud", "9600"});
   StationProcess station(args);
   const std::string path = station.Path();
@@ -110,8 +112,8 @@ TEST(StationReceive, RecordsAnUploadByteForByte) {
   // The station stops once the PC has closed the port.
   EXPECT_EQ(station.WaitForExit(), 0);
   EXPECT_EQ(ReadWholeFile(out), "P1,1.0\r\r\n\xD6\xD0\r\r\nP3\r\n");
-  EXPECT_EQ(boxes.Texts(), (std::vector<std::string>{"请先在全站仪上回车,然后在微机上回车!",
-                                                     "通讯结束"}));
+  EXPECT_EQ(boxes.Texts(),
+            (std::vector<std::string>{"请先在全站仪上回车,然后在微机上回车!", "通讯结束"}));
   EXPECT_EQ(PortMapValue(3), "<none>");
 }
 
@@ -143,8 +145,8 @@ std::string ReadFor(int fd, std::size_t want) {
 TEST(StationReceive, XoffThenXonAndStopsAtTheCount) {
   TempConfig config;
   const auto out = config.dir() / "received.bin";
-  StationProcess station({"receive", out.string(), "--count", "6", "--xoff-after", "3",
-                          "--xon-after", "50"});
+  StationProcess station(
+      {"receive", out.string(), "--count", "6", "--xoff-after", "3", "--xon-after", "50"});
   const int fd = OpenRaw(station.Path());
   ASSERT_GE(fd, 0);
   ASSERT_EQ(::write(fd, "abc", 3), 3);

@@ -269,8 +269,9 @@ TEST(DownloadCapture, ACaptureThatCannotBeWrittenIsNotSavedAndLeavesNothing) {
 TEST(DownloadCapture, LineErrorsAreTheDifferenceOverTheTransfer) {
   TempConfig config;
   PtyPair pty;
-  const win::HANDLE port = win::CreateFileA(pty.path().c_str(), win::GENERIC_READ | win::GENERIC_WRITE,
-                                            0, nullptr, win::OPEN_EXISTING, 0, nullptr);
+  const win::HANDLE port = win::CreateFileA(pty.path().c_str(),
+                                            win::GENERIC_READ | win::GENERIC_WRITE, 0, nullptr,
+                                            win::OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(port, win::INVALID_HANDLE_VALUE);
   {
     DownloadCapture capture(CommSettings{}, pty.path(), port);
@@ -322,8 +323,10 @@ TEST(DownloadCapture, EachEndingLeavesTheBytesReadAndTheirReport) {
     const char* ending;
   };
   const Case cases[] = {
-      {"EndMark", "\nP1\r\nP2\nP3\r\n\xD6\xD0\0\r\n\x1A" "after"s, End::Mark,
-       "\nP1\r\nP2\nP3\r\n\xD6\xD0\0\r\n\x1A"s, "3", "1", "endmark"},
+      {"EndMark",
+       "\nP1\r\nP2\nP3\r\n\xD6\xD0\0\r\n\x1A"
+       "after"s,
+       End::Mark, "\nP1\r\nP2\nP3\r\n\xD6\xD0\0\r\n\x1A"s, "3", "1", "endmark"},
       {"TimeOut", "P1\r\nPART", End::TimeOut, "P1\r\nPART", "1", "4", "timeout"},
       {"HangUp", "P1\r\nPA", End::HangUp, "P1\r\nPA", "1", "2", "failure"},
   };

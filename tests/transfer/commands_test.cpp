@@ -42,7 +42,8 @@ TEST_P(UnsavedText, QuestionDecidesWhetherAWorkerStarts) {
   rig.settings.m_nTimeout = 1;
   rig.pane.UserSetsText("unsaved", c.modified);
   rig.Answer(c.answer);
-  const char* prompt = c.command == Command::Download ? texts::kDownloadPrompt : texts::kUploadPrompt;
+  const char* prompt = c.command == Command::Download ? texts::kDownloadPrompt
+                                                      : texts::kUploadPrompt;
   rig.HoldBox(prompt);
 
   std::string snapshot = "earlier snapshot";

@@ -44,7 +44,7 @@ struct DownloadCase {
   std::string sentLater;      // ...send this
   int timeout;                // m_nTimeout
   End end;
-  std::string pane;           // the pane's text at the end
+  std::string pane;  // the pane's text at the end
 };
 
 const std::string kLongLine(100'000, 'x');
@@ -54,23 +54,27 @@ const std::string kChinese = "\xD6\xD0\xCE\xC4 \xB2\xE2\xC1\xBF";
 const DownloadCase kCases[] = {
     {"CrLf", "P1 1.0\r\nP2 2.0\r\n\x1A", "", "", 0, End::Mark, "P1 1.0\r\nP2 2.0\r\n"},
     {"LfCr", "P1\n\rP2\n\r\x1A", "", "", 0, End::Mark, "P1\r\nP2\r\n"},
-    {"CrAloneShortLinesStayInOrder", "ABC\rD\rE\r\x1A", "", "", 0, End::Mark,
-     "ABC\r\nD\r\nE\r\n"},
+    {"CrAloneShortLinesStayInOrder", "ABC\rD\rE\r\x1A", "", "", 0, End::Mark, "ABC\r\nD\r\nE\r\n"},
     {"LfAloneNeverCompletesALine", "P1\nP2\n\x1A", "", "", 0, End::Mark, ""},
     {"LeadingLfDropped", "\nP1\r\n\x1A", "", "", 0, End::Mark, "P1\r\n"},
     {"SecondLeadingLfRemovedFromLine", "\n\nP1\r\n\x1A", "", "", 0, End::Mark, "P1\r\n"},
-    {"EmptyLines", "A\r\n\r\n\r\rB\r\n\x1A", "", "", 0, End::Mark,
-     "A\r\n\r\n\r\n\r\nB\r\n"},
-    {"EndMarkFirst", "\x1A" "P1\r\n", "", "", 0, End::Mark, ""},
-    {"EndMarkMidLineDropsThatLine", "P1\r\nPAR\x1A" "T\r\n", "", "", 0, End::Mark, "P1\r\n"},
+    {"EmptyLines", "A\r\n\r\n\r\rB\r\n\x1A", "", "", 0, End::Mark, "A\r\n\r\n\r\n\r\nB\r\n"},
+    {"EndMarkFirst",
+     "\x1A"
+     "P1\r\n",
+     "", "", 0, End::Mark, ""},
+    {"EndMarkMidLineDropsThatLine",
+     "P1\r\nPAR\x1A"
+     "T\r\n",
+     "", "", 0, End::Mark, "P1\r\n"},
     {"NothingSentTimesOut", "", "", "", 1, End::TimeOut, ""},
     {"TimeOutMidLineDropsThatLine", "P1\r\nPART", "", "", 1, End::TimeOut, "P1\r\n"},
     {"NoTimeOutWhenZeroEndedByMark", "P1\r\n", "P1\r\n", "P2\r\n\x1A", 0, End::Mark,
      "P1\r\nP2\r\n"},
     {"HangUpMidLine", "P1\r\nPART", "P1\r\n", "", 0, End::FailureByHangUp, "P1\r\n"},
     {"LongLineWhole", kLongLine + "\r\n\x1A", "", "", 0, End::Mark, kLongLine + "\r\n"},
-    {"DoubleByteTextUnchanged", kChinese + "\r\n" + kChinese + "\r\n\x1A", "", "", 0,
-     End::Mark, kChinese + "\r\n" + kChinese + "\r\n"},
+    {"DoubleByteTextUnchanged", kChinese + "\r\n" + kChinese + "\r\n\x1A", "", "", 0, End::Mark,
+     kChinese + "\r\n" + kChinese + "\r\n"},
     {"ZeroByteKeepsLineWhole", "A\0B\r\nC\r\n\x1A"s, "", "", 0, End::Mark, "A\0B\r\nC\r\n"s},
 };
 
@@ -112,12 +116,11 @@ TEST(DownloadOrder, PaneOperationsInOrder) {
   rig.instrument.Send("\nAB\r\nCD\r\x1A");
   ASSERT_TRUE(rig.WaitForWorkersToEnd());
 
-  const std::vector<std::string> expected = {
-      "ClearText",           "SetReadOnly 1",
-      kPromptBox,            "at box: port held, read-only",
-      "Insert AB\\r\\n",     "SetCaret 6",
-      "ScrollToCaret",       "Insert CD\\r\\n",
-      "GetWholeText",        "SetReadOnly 0 [port free]"};
+  const std::vector<std::string> expected = {"ClearText",       "SetReadOnly 1",
+                                             kPromptBox,        "at box: port held, read-only",
+                                             "Insert AB\\r\\n", "SetCaret 6",
+                                             "ScrollToCaret",   "Insert CD\\r\\n",
+                                             "GetWholeText",    "SetReadOnly 0 [port free]"};
   EXPECT_EQ(rig.log.Events(), expected);
 }
 
@@ -134,8 +137,7 @@ TEST(DownloadOrder, ReadFailureReleasesPortBeforeMessage) {
 
   const auto endings = rig.Endings();
   ASSERT_GE(endings.size(), 3u);
-  EXPECT_EQ(std::vector<std::string>(endings.end() - 3, endings.end()),
-            EndingEvents(End::Failure));
+  EXPECT_EQ(std::vector<std::string>(endings.end() - 3, endings.end()), EndingEvents(End::Failure));
   EXPECT_EQ(rig.pane.Text(), "P1\r\n");
 }
 
@@ -175,8 +177,8 @@ TEST(DownloadOrder, SetUpFailureLeavesPaneClearedAndWritable) {
   ASSERT_TRUE(rig.WaitForWorkersToEnd());
   EXPECT_EQ(rig.pane.Text(), "");
   EXPECT_FALSE(rig.pane.ReadOnly());
-  EXPECT_EQ(rig.log.Events(),
-            (std::vector<std::string>{"ClearText", "box 无法创建通讯口!", "at box: port free, writable"}));
+  EXPECT_EQ(rig.log.Events(), (std::vector<std::string>{"ClearText", "box 无法创建通讯口!",
+                                                        "at box: port free, writable"}));
 }
 
 }  // namespace

@@ -20,10 +20,11 @@ TEST(ProgressTexts, Durations) {
   const struct {
     long long seconds;
     const char* text;
-  } table[] = {{0, "0:00"},      {9, "0:09"},       {59, "0:59"},        {60, "1:00"},
-               {754, "12:34"},   {3599, "59:59"},   {3600, "1:00:00"},   {3661, "1:01:01"},
+  } table[] = {{0, "0:00"},         {9, "0:09"},         {59, "0:59"},      {60, "1:00"},
+               {754, "12:34"},      {3599, "59:59"},     {3600, "1:00:00"}, {3661, "1:01:01"},
                {86399, "23:59:59"}, {90000, "25:00:00"}, {-5, "0:00"}};
-  for (const auto& row : table) EXPECT_EQ(DurationText(seconds(row.seconds)), row.text) << row.seconds;
+  for (const auto& row : table)
+    EXPECT_EQ(DurationText(seconds(row.seconds)), row.text) << row.seconds;
 }
 
 TEST(ProgressTexts, DownloadSummaries) {
@@ -37,25 +38,32 @@ TEST(ProgressTexts, DownloadSummaries) {
   } table[] = {
       {DownloadEnding::kEndMark, 3, 19, false, std::nullopt, "下载结束 (结束标志): 3 行, 19 字节"},
       {DownloadEnding::kTimeOut, 0, 0, false, std::nullopt, "下载结束 (超时): 0 行, 0 字节"},
-      {DownloadEnding::kFailure, 12345, 1000000, false, std::nullopt, "下载结束 (失败): 12345 行, 1000000 字节"},
+      {DownloadEnding::kFailure, 12345, 1000000, false, std::nullopt,
+       "下载结束 (失败): 12345 行, 1000000 字节"},
       {DownloadEnding::kStopped, 2, 30, false, std::nullopt, "下载结束 (已停止): 2 行, 30 字节"},
-      {DownloadEnding::kEndMark, 1, 5, true, std::nullopt, "下载结束 (结束标志): 1 行, 5 字节; 未保存原始数据"},
+      {DownloadEnding::kEndMark, 1, 5, true, std::nullopt,
+       "下载结束 (结束标志): 1 行, 5 字节; 未保存原始数据"},
       // Counts of 0 say nothing; a device that counts nothing says nothing.
-      {DownloadEnding::kEndMark, 1, 5, false, LineErrors{0, 0}, "下载结束 (结束标志): 1 行, 5 字节"},
+      {DownloadEnding::kEndMark, 1, 5, false, LineErrors{0, 0},
+       "下载结束 (结束标志): 1 行, 5 字节"},
       {DownloadEnding::kTimeOut, 1, 5, false, LineErrors{4, 0},
        "下载结束 (超时): 1 行, 5 字节; 线路错误 帧 4, 校验 0, 请检查波特率和奇偶校验"},
       {DownloadEnding::kFailure, 1, 5, true, LineErrors{0, 17},
-       "下载结束 (失败): 1 行, 5 字节; 未保存原始数据; 线路错误 帧 0, 校验 17, 请检查波特率和奇偶校验"},
+       "下载结束 (失败): 1 行, 5 字节; 未保存原始数据; 线路错误 帧 0, 校验 17, "
+       "请检查波特率和奇偶校验"},
   };
   for (const auto& row : table)
-    EXPECT_EQ(DownloadSummaryText(row.ending, row.lines, row.bytes, row.captureMissing, row.errors), row.text);
+    EXPECT_EQ(DownloadSummaryText(row.ending, row.lines, row.bytes, row.captureMissing, row.errors),
+              row.text);
 }
 
 TEST(ProgressTexts, RunningAndFinishedTransfers) {
   EXPECT_EQ(DownloadProgressText(0, 0, seconds(0)), "下载中: 0 行, 0 字节, 0:00");
-  EXPECT_EQ(DownloadProgressText(1234, 56789, seconds(3725)), "下载中: 1234 行, 56789 字节, 1:02:05");
+  EXPECT_EQ(DownloadProgressText(1234, 56789, seconds(3725)),
+            "下载中: 1234 行, 56789 字节, 1:02:05");
   EXPECT_EQ(UploadProgressText(3, 120, seconds(95)), "上传中: 第 3/120 行, 约剩 1:35");
-  EXPECT_EQ(UploadSummaryText(UploadEnding::kDone, 120, 4567), "上传结束 (完成): 120 行, 4567 字节");
+  EXPECT_EQ(UploadSummaryText(UploadEnding::kDone, 120, 4567),
+            "上传结束 (完成): 120 行, 4567 字节");
   EXPECT_EQ(UploadSummaryText(UploadEnding::kFailure, 7, 300), "上传结束 (失败): 7 行, 300 字节");
   EXPECT_EQ(UploadSummaryText(UploadEnding::kStopped, 0, 0), "上传结束 (已停止): 0 行, 0 字节");
 }

@@ -28,7 +28,11 @@ const SplitCase kCases[] = {
     {"LeadByteAtTheEnd", "a\nb\xFE", "\n", {"a", "b\xFE"}},
     {"DoubleByteTextSplitsAtItsLfs", "\xD6\xD0\n\xCE\xC4", "\n", {"\xD6\xD0", "\xCE\xC4"}},
     // The second byte of a character may equal a separator byte that is not LF.
-    {"SeparatorNotFoundInsideCharacter", "\x81\x41" "A", "A", {"\x81\x41", ""}},
+    {"SeparatorNotFoundInsideCharacter",
+     "\x81\x41"
+     "A",
+     "A",
+     {"\x81\x41", ""}},
 };
 
 class Split : public ::testing::TestWithParam<SplitCase> {};

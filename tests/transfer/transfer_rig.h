@@ -29,9 +29,8 @@ class TransferRig {
     settings.m_strFlowControl = "None";
     settings.m_nTimeout = 0;
     pane.probeOnWritable = [this] { return " [" + PortState() + "]"; };
-    previous_ = SetMessageBoxPresenter([this](const std::string& text, unsigned type) {
-      return ShowBox(text, type);
-    });
+    previous_ = SetMessageBoxPresenter(
+        [this](const std::string& text, unsigned type) { return ShowBox(text, type); });
   }
   ~TransferRig() {
     Release();

@@ -65,10 +65,8 @@ TEST_P(UploadWire, BytesOnTheLine) {
 
   EXPECT_EQ(rig.instrument.Received(), c.wire);
   const std::vector<std::string> expected = {
-      "GetWholeText",
-      "box "s + texts::kUploadPrompt, "at box: port held, writable",
-      "SelectAll", "ScrollToCaret",
-      "box "s + texts::kCommFinished, "at box: port free, writable"};
+      "GetWholeText",  "box "s + texts::kUploadPrompt, "at box: port held, writable", "SelectAll",
+      "ScrollToCaret", "box "s + texts::kCommFinished, "at box: port free, writable"};
   EXPECT_EQ(rig.log.Events(), expected);
 }
 
@@ -160,8 +158,7 @@ TEST_P(UploadIgnoresXoff, UnlessTheSettingIsXonXoff) {
   EXPECT_TRUE(rig.log.Contains("box "s + texts::kCommFinished));
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, UploadIgnoresXoff,
-                         ::testing::Values(kFlow[1], kFlow[2], kFlow[3]),
+INSTANTIATE_TEST_SUITE_P(Table, UploadIgnoresXoff, ::testing::Values(kFlow[1], kFlow[2], kFlow[3]),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The line's output queue, played through the seam for the length of one test: a

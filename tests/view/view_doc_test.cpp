@@ -35,7 +35,9 @@ class Watchdog {
   explicit Watchdog(std::function<void()> unblock)
       : thread_([this, unblock = std::move(unblock)] {
           std::unique_lock lock(mutex_);
-          if (!done_.wait_for(lock, std::chrono::seconds(10), [this] { return finished_; }) && unblock) unblock();
+          if (!done_.wait_for(lock, std::chrono::seconds(10), [this] { return finished_; }) &&
+              unblock)
+            unblock();
         }) {}
   ~Watchdog() {
     {
@@ -79,10 +81,12 @@ class AsOrdinaryUser {
 // while the object lives.
 class OpenToOrdinaryUser {
  public:
-  OpenToOrdinaryUser(fs::path top, std::vector<fs::path> owned) : top_(std::move(top)), owned_(std::move(owned)) {
+  OpenToOrdinaryUser(fs::path top, std::vector<fs::path> owned)
+      : top_(std::move(top)), owned_(std::move(owned)) {
     if (::geteuid() != 0) return;
     fs::permissions(top_, fs::perms(0711));
-    for (const auto& path : owned_) EXPECT_EQ(::chown(path.c_str(), AsOrdinaryUser::kNobody, AsOrdinaryUser::kNobody), 0);
+    for (const auto& path : owned_)
+      EXPECT_EQ(::chown(path.c_str(), AsOrdinaryUser::kNobody, AsOrdinaryUser::kNobody), 0);
   }
   ~OpenToOrdinaryUser() {
     if (::geteuid() != 0) return;
@@ -174,7 +178,8 @@ TEST_F(DocTest, FilesLoadAndSaveBackByteForByte) {
     EXPECT_EQ(view.GetWholeText(), c.bytes);
     EXPECT_EQ(view.TextLength(), c.bytes.size());
     // Each zero byte shows as its stand-in.
-    EXPECT_EQ(view.toPlainText().count(QChar(0x2400)), std::count(c.bytes.begin(), c.bytes.end(), '\0'));
+    EXPECT_EQ(view.toPlainText().count(QChar(0x2400)),
+              std::count(c.bytes.begin(), c.bytes.end(), '\0'));
     EXPECT_EQ(doc.GetTitle(), QStringLiteral("in.txt"));
     EXPECT_EQ(doc.GetPathName(), QFileInfo(path).absoluteFilePath());
     EXPECT_FALSE(doc.IsModified());
@@ -224,8 +229,7 @@ TEST_F(DocTest, AnythingButARegularFileIsRefusedWithoutBlockingAndChangesNothing
   };
   const Case cases[] = {
       {"folder", folder, {}},
-      {"FIFO", fifo,
-       [&] { ::close(::open(fifo.c_str(), O_WRONLY | O_NONBLOCK)); }},
+      {"FIFO", fifo, [&] { ::close(::open(fifo.c_str(), O_WRONLY | O_NONBLOCK)); }},
       {"terminal", terminal.path(), [&] { terminal.CloseMaster(); }},
       {"socket", socket.path(), {}},
       {"/dev/null", "/dev/null", {}},

@@ -20,12 +20,12 @@ TEST_F(PaneTest, SetCaretTakesByteOffsets) {
   const Case cases[] = {
       {0, "Xa\xd6\xd0\r\nb"},
       {1, "aX\xd6\xd0\r\nb"},
-      {2, "aX\xd6\xd0\r\nb"},       // inside 中: before it
+      {2, "aX\xd6\xd0\r\nb"},  // inside 中: before it
       {3, "a\xd6\xd0X\r\nb"},
-      {4, "a\xd6\xd0X\r\nb"},       // between CR and LF: before the line break
+      {4, "a\xd6\xd0X\r\nb"},  // between CR and LF: before the line break
       {5, "a\xd6\xd0\r\nXb"},
       {6, "a\xd6\xd0\r\nbX"},
-      {1000, "a\xd6\xd0\r\nbX"},    // beyond the end: at the end
+      {1000, "a\xd6\xd0\r\nbX"},  // beyond the end: at the end
   };
   for (const auto& c : cases) {
     view.SetWholeText("a\xd6\xd0\r\nb");
@@ -42,7 +42,8 @@ TEST_F(PaneTest, InsertAtCaretBeyondTheEndAppendsLines) {
     view.ScrollToCaret();
     view.InsertAtCaret("P" + std::to_string(line) + " " + kChinese + "\r\n");
   }
-  const std::string expected = kChinese + "\r\nP0 " + kChinese + "\r\nP1 " + kChinese + "\r\nP2 " + kChinese + "\r\n";
+  const std::string expected = kChinese + "\r\nP0 " + kChinese + "\r\nP1 " + kChinese + "\r\nP2 " +
+                               kChinese + "\r\n";
   EXPECT_EQ(view.GetWholeText(), expected);
   EXPECT_EQ(view.TextLength(), expected.size());
   EXPECT_EQ(CaretOffset(), expected.size());
@@ -108,10 +109,13 @@ TEST_F(PaneTest, EveryKeyThatTypesIsMappedAndHeldToTheLimit) {
     QString shown;
   };
   const Case cases[] = {
-      {"AltGr", Qt::Key_X, Qt::ControlModifier | Qt::AltModifier, QStringLiteral("x"), QStringLiteral("x")},
+      {"AltGr", Qt::Key_X, Qt::ControlModifier | Qt::AltModifier, QStringLiteral("x"),
+       QStringLiteral("x")},
       {"format character", 0, Qt::NoModifier, QStringLiteral("\u200D"), QStringLiteral("?")},
-      {"control after a letter", 0, Qt::NoModifier, QStringLiteral("a\x01"), QStringLiteral("a\u2401")},
-      {"line separator after a letter", 0, Qt::NoModifier, QStringLiteral("a\u2028b"), QStringLiteral("a\nb")},
+      {"control after a letter", 0, Qt::NoModifier, QStringLiteral("a\x01"),
+       QStringLiteral("a\u2401")},
+      {"line separator after a letter", 0, Qt::NoModifier, QStringLiteral("a\u2028b"),
+       QStringLiteral("a\nb")},
       {"Escape", Qt::Key_Escape, Qt::NoModifier, QStringLiteral("\x1b"), QString()},
       {"Ctrl+letter", Qt::Key_B, Qt::ControlModifier, QStringLiteral("\x02"), QString()},
   };
@@ -237,7 +241,12 @@ TEST_F(PaneTest, EveryTextChangeMarksTheDocument) {
       {"ClearText", [&] { view.ClearText(); }},
       {"InsertAtCaret", [&] { view.InsertAtCaret("x"); }},
       {"paste", [&] { view.Paste("p"); }},
-      {"undo", [&] { Type("u"); doc.SetModifiedFlag(false); view.undo(); }},
+      {"undo",
+       [&] {
+         Type("u");
+         doc.SetModifiedFlag(false);
+         view.undo();
+       }},
   };
   for (const auto& step : steps) {
     view.SetWholeText("text");

@@ -42,8 +42,10 @@ TEST_F(PrintTest, PrintsFromTheTopWithoutHeaderOrFooter) {
   const QString read = PrintAndRead();
   const QStringList pages = read.split(u'\f', Qt::SkipEmptyParts);
   ASSERT_GE(pages.size(), 2);
-  EXPECT_TRUE(pages[0].trimmed().startsWith(QStringLiteral("点号 top line"))) << pages[0].left(80).toStdString();
-  EXPECT_TRUE(pages[1].trimmed().startsWith(QStringLiteral("line "))) << pages[1].left(80).toStdString();
+  EXPECT_TRUE(pages[0].trimmed().startsWith(QStringLiteral("点号 top line")))
+      << pages[0].left(80).toStdString();
+  EXPECT_TRUE(pages[1].trimmed().startsWith(QStringLiteral("line ")))
+      << pages[1].left(80).toStdString();
   for (int line = 2; line <= 150; ++line) {
     EXPECT_TRUE(read.contains(QRegularExpression(QStringLiteral("^\\s*line %1\\s*$").arg(line),
                                                  QRegularExpression::MultilineOption)))
@@ -72,7 +74,8 @@ TEST_F(PrintTest, PrintsOnlyThePagesOfTheRange) {
   };
   for (const Case c : {Case{2, 3}, Case{1, 1}, Case{3, 1000}}) {
     SCOPED_TRACE(std::to_string(c.from) + ".." + std::to_string(c.to));
-    const QStringList printed = PrintAndRead({"-layout"}, c.from, c.to).split(u'\f', Qt::SkipEmptyParts);
+    const QStringList printed =
+        PrintAndRead({"-layout"}, c.from, c.to).split(u'\f', Qt::SkipEmptyParts);
     EXPECT_EQ(printed, all.mid(c.from - 1, std::min<qsizetype>(c.to, all.size()) - c.from + 1));
   }
 }
@@ -97,20 +100,25 @@ TEST_F(PrintTest, WrapsLongLinesAtSpaces) {
   for (const QString& l : read.split(u'\n', Qt::SkipEmptyParts)) {
     if (!l.trimmed().isEmpty() && !l.startsWith(u'\f')) printed << l.trimmed();
   }
-  ASSERT_GE(printed.size(), 3);  // the long line took more than one printed line
+  ASSERT_GE(printed.size(), 3);   // the long line took more than one printed line
   EXPECT_LT(printed.size(), 30);  // ...but lines as wide as the page
   EXPECT_EQ(printed.last(), QStringLiteral("end"));
   // Every word arrives whole and in order.
-  const QStringList words = printed.mid(0, printed.size() - 1).join(u' ').split(u' ', Qt::SkipEmptyParts);
+  const QStringList words =
+      printed.mid(0, printed.size() - 1).join(u' ').split(u' ', Qt::SkipEmptyParts);
   ASSERT_EQ(words.size(), 120);
   for (int word = 0; word < 120; ++word) EXPECT_EQ(words[word], QStringLiteral("word%1").arg(word));
 
   // ...and inside the page.
   const QString boxes = PrintAndRead({"-bbox"});
-  const double pageWidth = QRegularExpression(QStringLiteral("<page width=\"([0-9.]+)\"")).match(boxes).captured(1).toDouble();
+  const double pageWidth = QRegularExpression(QStringLiteral("<page width=\"([0-9.]+)\""))
+                               .match(boxes)
+                               .captured(1)
+                               .toDouble();
   ASSERT_GT(pageWidth, 500);
   int seen = 0;
-  for (const auto& match : QRegularExpression(QStringLiteral("xMax=\"([0-9.]+)\"")).globalMatch(boxes)) {
+  for (const auto& match :
+       QRegularExpression(QStringLiteral("xMax=\"([0-9.]+)\"")).globalMatch(boxes)) {
     EXPECT_LT(match.captured(1).toDouble(), pageWidth);
     ++seen;
   }

@@ -158,7 +158,9 @@ TEST_F(ThreadsTest, PaneCallsGoOnWhileAWorkersBoxIsOpen) {
     g_pView->InsertAtCaret("during the box\r\n");
     text = g_pView->GetWholeText();
     RunOnUiThread([] {
-      qobject_cast<QMessageBox*>(QApplication::activeModalWidget())->button(QMessageBox::Ok)->click();
+      qobject_cast<QMessageBox*>(QApplication::activeModalWidget())
+          ->button(QMessageBox::Ok)
+          ->click();
     });
   });
   boxWorker.join();
