@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks that no #include points up the layers
-# (scripts/check-layers.sh), then builds and tests TEVRA three ways:
+# (scripts/check-layers.sh) and that every source follows .clang-format
+# (scripts/check-format.sh), then builds and tests TEVRA three ways:
 #   build-ci     warnings as errors, every test
 #   build-asan   address + undefined-behaviour sanitizers, every test but the soak
 #   build-tsan   thread sanitizer, the tests that exercise threads (label "threads"), but the soak
@@ -10,6 +11,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
 "$root/scripts/check-layers.sh"
+"$root/scripts/check-format.sh"
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
 # fontconfig keeps caches for the life of the process; the leak checker is told so.
