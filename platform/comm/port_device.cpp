@@ -15,20 +15,25 @@ std::string Canonical(const std::string& path) {
 }
 
 std::string Describe(const std::string& device, const QList<QSerialPortInfo>& ports) {
-  const std::string target = Canonical(device);
-  for (const auto& info : ports) {
-    if (Canonical(info.systemLocation().toStdString()) != target) continue;
-    QStringList parts;
-    if (!info.description().isEmpty()) parts << info.description();
-    if (!info.manufacturer().isEmpty() && !info.description().contains(info.manufacturer()))
-      parts << info.manufacturer();
-    if (!info.serialNumber().isEmpty()) parts << QStringLiteral("serial ") + info.serialNumber();
-    return parts.join(QStringLiteral(", ")).toStdString();
-  }
-  return {};
+  const QSerialPortInfo* info = FindPortInfo(device, ports);
+  if (!info) return {};
+  QStringList parts;
+  if (!info->description().isEmpty()) parts << info->description();
+  if (!info->manufacturer().isEmpty() && !info->description().contains(info->manufacturer()))
+    parts << info->manufacturer();
+  if (!info->serialNumber().isEmpty()) parts << QStringLiteral("serial ") + info->serialNumber();
+  return parts.join(QStringLiteral(", ")).toStdString();
 }
 
 }  // namespace
+
+const QSerialPortInfo* FindPortInfo(const std::string& device,
+                                    const QList<QSerialPortInfo>& ports) {
+  const std::string target = Canonical(device);
+  for (const auto& info : ports)
+    if (Canonical(info.systemLocation().toStdString()) == target) return &info;
+  return nullptr;
+}
 
 std::vector<std::optional<PortDevice>> FindPortDevices(const std::vector<std::string>& names,
                                                        const DeviceRoots& roots) {

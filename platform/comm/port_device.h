@@ -1,6 +1,9 @@
 #pragma once
 // What a port name stands for at this moment, with what the system knows of the device,
 // for the user to read (the settings dialog's port list).
+#include <QList>
+#include <QSerialPortInfo>
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,5 +24,9 @@ struct PortDevice {
 // One answer per name, in order; nothing for a name that stands for no device.
 std::vector<std::optional<PortDevice>> FindPortDevices(const std::vector<std::string>& names,
                                                        const DeviceRoots& roots = {});
+
+// The system's record of `device` among `ports`, matched through symbolic links (a
+// by-id name and the node it points to are one device); null when it has none.
+const QSerialPortInfo* FindPortInfo(const std::string& device, const QList<QSerialPortInfo>& ports);
 
 }  // namespace tevra::win

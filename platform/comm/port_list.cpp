@@ -1,40 +1,32 @@
 #include "platform/comm/port_list.h"
 
+#include "platform/comm/port_device.h"
+
 #include <QSerialPortInfo>
 #include <QString>
 
-#include <filesystem>
 #include <string>
 
 namespace tevra::win {
 namespace {
 
-std::string Canonical(const std::string& path) {
-  std::error_code ec;
-  auto c = std::filesystem::canonical(path, ec);
-  return ec ? path : c.string();
-}
-
 // The adapter's maker and product as the system reports them, with the USB ids.
 std::string Describe(const std::string& device, const QList<QSerialPortInfo>& ports) {
-  const std::string target = Canonical(device);
-  for (const auto& info : ports) {
-    if (Canonical(info.systemLocation().toStdString()) != target) continue;
-    std::string text;
-    auto add = [&text](const QString& part) {
-      if (part.isEmpty()) return;
-      if (!text.empty()) text += ' ';
-      text += part.toStdString();
-    };
-    add(info.manufacturer());
-    if (info.description() != info.manufacturer()) add(info.description());
-    if (info.hasVendorIdentifier() && info.hasProductIdentifier())
-      add(QStringLiteral("(USB %1:%2)")
-              .arg(info.vendorIdentifier(), 4, 16, QLatin1Char('0'))
-              .arg(info.productIdentifier(), 4, 16, QLatin1Char('0')));
-    return text;
-  }
-  return {};
+  const QSerialPortInfo* info = FindPortInfo(device, ports);
+  if (!info) return {};
+  std::string text;
+  auto add = [&text](const QString& part) {
+    if (part.isEmpty()) return;
+    if (!text.empty()) text += ' ';
+    text += part.toStdString();
+  };
+  add(info->manufacturer());
+  if (info->description() != info->manufacturer()) add(info->description());
+  if (info->hasVendorIdentifier() && info->hasProductIdentifier())
+    add(QStringLiteral("(USB %1:%2)")
+            .arg(info->vendorIdentifier(), 4, 16, QLatin1Char('0'))
+            .arg(info->productIdentifier(), 4, 16, QLatin1Char('0')));
+  return text;
 }
 
 }  // namespace
