@@ -14,6 +14,8 @@
 
 #include "app/about_dlg.h"
 #include "app/command_table.h"
+#include "app/deferred_icon_style.h"
+#include "app/interface_font.h"
 #include "app/main_frame.h"
 #include "app/profile.h"
 #include "app/resource_ids.h"
@@ -46,6 +48,8 @@ CTEVRAApp::~CTEVRAApp() {
 
 bool CTEVRAApp::InitInstance(const QStringList& args) {
   InstallChineseTranslations();
+  UseChineseInterfaceFont();
+  InstallDeferredIconStyle();
   InitShellResources();
   QApplication::setApplicationName(LoadString(AFX_IDS_APP_TITLE));
   QApplication::setWindowIcon(WindowIcon());

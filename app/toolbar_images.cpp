@@ -4,10 +4,12 @@
 #include <map>
 #include <utility>
 
-#include <QFile>
 #include <QIconEngine>
+#include <QImage>
 #include <QList>
 #include <QPainter>
+#include <QPixmap>
+#include <QResource>
 
 #include "app/resource_ids.h"
 
@@ -16,14 +18,21 @@ static void InitResourcesOutsideNamespace() { Q_INIT_RESOURCE(tevra); }
 namespace tevra {
 namespace {
 
-QString RenderedPath(const QString& stem, int size) {
-  return QStringLiteral("%1-%2.png").arg(stem).arg(size);
+// The pixels that the build rendered from an SVG at one size (app/CMakeLists.txt),
+// wrapped where they lie in the program's resources; a null image when they are missing
+// or are not size x size pixels.
+QImage RenderedImage(const QString& stem, int size) {
+  const QResource resource(QStringLiteral("%1-%2.argb").arg(stem).arg(size));
+  const qint64 bytesPerLine = qint64(size) * 4;
+  if (!resource.isValid() || resource.compressionAlgorithm() != QResource::NoCompression ||
+      resource.size() != bytesPerLine * size)
+    return {};
+  return QImage(resource.data(), size, size, bytesPerLine, QImage::Format_ARGB32_Premultiplied);
 }
 
-// An icon from PNGs that the build rendered from its SVG, one per size
-// (app/CMakeLists.txt). A size is read only when something is drawn at it, so the
-// window shows without decoding images it does not draw; what is drawn comes from Qt's
-// own pixmap icon over that one file, as with an icon built from all the files.
+// An icon from the pixels that the build rendered, one image per size. A size becomes a
+// pixmap only when something is drawn at it; what is drawn comes from Qt's own pixmap
+// icon over that one image, as with an icon built from all of them.
 class RenderedIconEngine : public QIconEngine {
  public:
   RenderedIconEngine(QString stem, QList<int> sizes)
@@ -60,7 +69,7 @@ class RenderedIconEngine : public QIconEngine {
       }
     }
     QIcon& icon = loaded_[chosen];
-    if (icon.isNull()) icon.addFile(RenderedPath(stem_, chosen), QSize(chosen, chosen));
+    if (icon.isNull()) icon.addPixmap(QPixmap::fromImage(RenderedImage(stem_, chosen)));
     return icon;
   }
 
@@ -71,7 +80,7 @@ class RenderedIconEngine : public QIconEngine {
 
 QIcon RenderedIcon(const QString& stem, const QList<int>& sizes) {
   for (int size : sizes)
-    if (!QFile::exists(RenderedPath(stem, size))) return {};
+    if (RenderedImage(stem, size).isNull()) return {};
   return QIcon(new RenderedIconEngine(stem, sizes));
 }
 

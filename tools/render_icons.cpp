@@ -1,16 +1,19 @@
-// Renders SVG icons into PNG files with Qt's own SVG icon engine, the renderer the
+// Renders SVG icons into raw pixels with Qt's own SVG icon engine, the renderer the
 // program would otherwise run at every start-up, so the pixels are the same. Run by the
-// build; the program then loads small PNGs and needs no SVG parsing before its window
-// shows.
+// build; the program then wraps the pixels as they stand: no SVG parsing and no image
+// decoder (whose plugins Qt loads all at once) before its window shows.
 // Usage: tevra-render-icons OUTDIR SIZES FILE.svg...
 //   SIZES is a comma-separated list of edge lengths in pixels; each FILE.svg gives
-//   OUTDIR/FILE-<size>.png for each size.
+//   OUTDIR/FILE-<size>.argb for each size: size x size pixels of premultiplied ARGB32
+//   in this machine's byte order, rows top to bottom, nothing else.
 #include <cstdio>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QImage>
 #include <QPixmap>
 
 int main(int argc, char** argv) {
@@ -38,10 +41,16 @@ int main(int argc, char** argv) {
     const QString svg = QString::fromLocal8Bit(argv[i]);
     const QIcon icon(svg);
     for (int size : sizes) {
-      const QPixmap pixmap = icon.pixmap(QSize(size, size));
+      const QImage image = icon.pixmap(QSize(size, size))
+                               .toImage()
+                               .convertToFormat(QImage::Format_ARGB32_Premultiplied);
       const QString out =
-          QStringLiteral("%1/%2-%3.png").arg(outDir, QFileInfo(svg).completeBaseName()).arg(size);
-      if (pixmap.size() != QSize(size, size) || !pixmap.save(out, "PNG")) {
+          QStringLiteral("%1/%2-%3.argb").arg(outDir, QFileInfo(svg).completeBaseName()).arg(size);
+      const QByteArray bytes(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes());
+      QFile file(out);
+      if (image.size() != QSize(size, size) || image.bytesPerLine() != size * 4 ||
+          !file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+          file.write(bytes) != bytes.size() || !file.flush()) {
         std::fprintf(stderr, "render-icons: cannot render %s at %d pixels into %s\n",
                      qPrintable(svg), size, qPrintable(out));
         return 1;
