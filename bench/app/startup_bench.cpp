@@ -2,76 +2,37 @@
 // holding a plain-text editor, each in fresh processes, alternating, in the same run.
 // Prints the medians and their ratio.
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 #include <vector>
 
 #include <QApplication>
 #include <QMainWindow>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QTemporaryDir>
 
-#include "app/main_frame.h"
-#include "app/tevra_app.h"
+#include "bench/support/first_paint.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-// Reports the time since `start` at the window's first paint and leaves.
-class FirstPaint : public QObject {
- public:
-  explicit FirstPaint(Clock::time_point start) : start_(start) {}
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Paint && !done_) {
-      done_ = true;
-      const auto us =
-          std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start_).count();
-      std::printf("%lld\n", static_cast<long long>(us));
-      std::fflush(stdout);
-      QMetaObject::invokeMethod(
-          qApp, [] { std::_Exit(0); }, Qt::QueuedConnection);
-    }
-    return false;
-  }
-
- private:
-  Clock::time_point start_;
-  bool done_ = false;
-};
+using tevra::bench::Clock;
+using tevra::bench::Median;
 
 int RunChild(const char* mode, int argc, char** argv) {
   const auto start = Clock::now();
+  if (std::strcmp(mode, "tevra") == 0) return tevra::bench::RunTevraToFirstPaint(start, argc, argv);
   QApplication application(argc, argv);
-  FirstPaint probe(start);
-  if (std::strcmp(mode, "bare") == 0) {
-    QMainWindow window;
-    window.setCentralWidget(new QPlainTextEdit);
-    window.installEventFilter(&probe);
-    window.show();
-    return application.exec();
-  }
-  tevra::CTEVRAApp app;
-  // The frame exists only inside InitInstance, so watch every widget for its paint.
-  application.installEventFilter(&probe);
-  if (!app.InitInstance({})) return 1;
-  return app.Run();
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
+  tevra::bench::FirstPaint probe(start);
+  QMainWindow window;
+  window.setCentralWidget(new QPlainTextEdit);
+  window.installEventFilter(&probe);
+  window.show();
+  return application.exec();
 }
 
 double RunOnce(const QString& self, const char* mode) {
-  QProcess child;
-  child.start(self, {QStringLiteral("--child"), QString::fromLatin1(mode)});
-  if (!child.waitForFinished(60000)) return -1;
-  return child.readAllStandardOutput().trimmed().toDouble();
+  return tevra::bench::RunChildMicroseconds(self, mode, 60000);
 }
 
 }  // namespace

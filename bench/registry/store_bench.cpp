@@ -32,19 +32,16 @@
 
 #include "app/profile.h"
 #include "app/recent_file_list.h"
-#include "app/tevra_app.h"
+#include "bench/support/first_paint.h"
 #include "platform/comm/port_list.h"
 #include "platform/comm/port_names.h"
 #include "settings/comm_settings.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double MicrosecondsSince(Clock::time_point start) {
-  return static_cast<double>(
-      std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count());
-}
+using tevra::bench::Clock;
+using tevra::bench::Median;
+using tevra::bench::MicrosecondsSince;
 
 const char kOwnKeys[] =
     "[HKEY_CURRENT_USER\\Software\\TEVRA\\TotalStation]\n"
@@ -99,48 +96,11 @@ int RunStoreCalls() {
   return 0;
 }
 
-class FirstPaint : public QObject {
- public:
-  explicit FirstPaint(Clock::time_point start) : start_(start) {}
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Paint && !done_) {
-      done_ = true;
-      std::printf("%.0f\n", MicrosecondsSince(start_));
-      std::fflush(stdout);
-      QMetaObject::invokeMethod(
-          qApp, [] { std::_Exit(0); }, Qt::QueuedConnection);
-    }
-    return false;
-  }
-
- private:
-  Clock::time_point start_;
-  bool done_ = false;
-};
-
-int RunStartup(int argc, char** argv) {
-  const auto start = Clock::now();
-  QApplication application(argc, argv);
-  FirstPaint probe(start);
-  tevra::CTEVRAApp app;
-  application.installEventFilter(&probe);
-  if (!app.InitInstance({})) return 1;
-  return app.Run();
-}
-
 // The parent.
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
 
 // Microseconds that `mode` took in a child, or -1.
 double RunChild(const QString& self, const char* mode) {
-  QProcess child;
-  child.start(self, {QStringLiteral("--child"), QString::fromLatin1(mode)});
-  if (!child.waitForFinished(120000) || child.exitCode() != 0) return -1;
-  return child.readAllStandardOutput().trimmed().toDouble();
+  return tevra::bench::RunChildMicroseconds(self, mode, 120000);
 }
 
 double RunListPorts() {
@@ -208,7 +168,7 @@ void Seconds(const char* name, double value, double baseline) {
 int main(int argc, char** argv) {
   if (argc >= 3 && std::strcmp(argv[1], "--child") == 0) {
     if (std::strcmp(argv[2], "store") == 0) return RunStoreCalls();
-    return RunStartup(1, argv);
+    return tevra::bench::RunTevraToFirstPaint(Clock::now(), 1, argv);
   }
   const int runs = argc >= 2 ? std::max(1, std::atoi(argv[1])) : 3;
   QTemporaryDir config;
