@@ -1,0 +1,12 @@
+#pragma once
+// One reader per input format, each in a file of its own; format_table.cpp lists them.
+#include <string_view>
+
+#include "survey/format.h"
+
+namespace survey {
+
+ReadResult ReadCsv(std::string_view input, const ReadOptions& options);
+int DetectCsv(std::string_view input);
+
+}  // namespace survey

@@ -1,0 +1,44 @@
+#pragma once
+// What a reader has to say about its input, as a kind and its values, never as a
+// sentence: the command words it in English, the window in Chinese.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace survey {
+
+enum class WarningKind : std::uint8_t {
+  DamagedRecord,         // text: the record type or field at fault
+  NotDmsAngle,           // text: the angle text
+  UnknownUnit,           // text: the unit digit or word
+  MixedUnits,            // a computation would mix metres and feet: no point
+  StationUnknown,        // text: station name; placed at the origin
+  NoStation,             // a shot before any station: reduced from the origin
+  StationNotOriented,    // text: station name; ω = 0
+  InstrumentMismatch,    // a: horizontal difference, b: height difference (data's unit)
+  HorizontalDistanceOff, // a: recomputed minus recorded horizontal distance
+  ScaleFactor,           // a: the declared factor, not applied
+  ChecksumMismatch,      // a: block counter; the block's data are still used
+  BlockCounterGap,       // a: expected counter, b: counter found
+  ColumnsMaySwapped,     // E looks like a northing and N like an easting
+  UnsupportedRecord,     // text: record kind skipped (offsets, resections, reduced obs.)
+  UnsupportedSetting,    // text: a setting the engine cannot honour (angle direction ...)
+  DefaultSettings,       // text: what was assumed (units, vertical kind, coordinate order)
+  UnverifiedLayout,      // text: the layout read on a guess
+  NotGbk,                // a text had characters with no GBK form: written as "?"
+  SwappedAxes,           // the file's coordinates were read easting first
+  VerticalKindUnknown,   // text: the vertical kind; assumed zenith
+  NewSetupSuspected,     // instrument height changed without a new station
+};
+
+struct Warning {
+  WarningKind kind;
+  long line = 0;     // 0: about the whole input
+  std::string text;  // bytes from the input, where the kind names one
+  double a = 0;
+  double b = 0;
+};
+
+using Warnings = std::vector<Warning>;
+
+}  // namespace survey

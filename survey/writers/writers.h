@@ -1,0 +1,11 @@
+#pragma once
+// One writer per output format, each in a file of its own; format_table.cpp lists them.
+#include <span>
+
+#include "survey/format.h"
+
+namespace survey {
+
+WriteResult WriteCsv(std::span<const Point> points, const WriteContext& context);
+
+}  // namespace survey
