@@ -9,4 +9,7 @@ namespace survey {
 ReadResult ReadCsv(std::string_view input, const ReadOptions& options);
 int DetectCsv(std::string_view input);
 
+ReadResult ReadDat(std::string_view input, const ReadOptions& options);
+int DetectDat(std::string_view input);
+
 }  // namespace survey

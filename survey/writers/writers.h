@@ -7,5 +7,6 @@
 namespace survey {
 
 WriteResult WriteCsv(std::span<const Point> points, const WriteContext& context);
+WriteResult WriteDat(std::span<const Point> points, const WriteContext& context);
 
 }  // namespace survey
