@@ -19,4 +19,7 @@ int DetectGtsStream(std::string_view input);
 ReadResult ReadAre(std::string_view input, const ReadOptions& options);
 int DetectAre(std::string_view input);
 
+ReadResult ReadDat(std::string_view input, const ReadOptions& options);
+int DetectDat(std::string_view input);
+
 }  // namespace survey

@@ -12,5 +12,6 @@ WriteResult WriteGsi16(std::span<const Point> points, const WriteContext& contex
 WriteResult WriteSdr33(std::span<const Point> points, const WriteContext& context);
 WriteResult WriteGts7(std::span<const Point> points, const WriteContext& context);
 WriteResult WriteAre(std::span<const Point> points, const WriteContext& context);
+WriteResult WriteDat(std::span<const Point> points, const WriteContext& context);
 
 }  // namespace survey
