@@ -314,7 +314,7 @@ int DetectGts7(std::string_view input) {
   LineCursor cursor(input.substr(0, 64 * 1024));
   std::string_view line, rest;
   long number;
-  int seen = 0, keywords = 0, lists = 0;
+  int seen = 0, keywords = 0, lists = 0, numericLast = 0;
   while (seen < 50 && cursor.Next(line, number)) {
     if (Trim(line).empty()) continue;
     ++seen;
@@ -324,12 +324,15 @@ int DetectGts7(std::string_view input) {
     if (values.count >= 4 && values.count <= 5 && !values[0].empty() && ParseDecimal(values[1]) &&
         ParseDecimal(values[2]) && (values[3].empty() || ParseDecimal(values[3]))) {
       ++lists;
+      // A number in the last field fits name,code,E,N,H (the dat layout) better.
+      if (values.count == 5 && ParseDecimal(values[4])) ++numericLast;
     }
   }
   if (seen == 0) return 0;
   if (keywords > 0) return 90 * keywords / seen;
-  // A bare comma list is the weakest guess: several formats look like it.
-  return 40 * lists / seen;
+  // A bare comma list is a weak guess: several formats look like it.
+  if (lists * 2 <= seen) return 0;
+  return numericLast * 2 > lists ? 30 : 55;
 }
 
 }  // namespace survey

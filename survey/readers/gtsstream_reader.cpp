@@ -232,7 +232,7 @@ void StreamReader::Piece(char key, std::string_view value, long line) {
 void StreamReader::OpenStation() {
   setup_.open = false;
   reduction_.SetStation(setup_.name, std::nullopt, setup_.i, setup_.line);
-  reduction_.SetOrientation(0);
+  reduction_.SetOriented();  // ω = 0: the unknown-station warning already says it
   const Xyz& at = reduction_.StationAt();
   result_.points.push_back(Point{setup_.name, setup_.code, at.e, at.n, at.h, setup_.line, PointKind::Station});
 }
