@@ -56,7 +56,9 @@ void AreReader::Line(std::string_view line, long number) {
   std::size_t equals = line.find('=');
   int label;
   if (equals == std::string_view::npos || !Label(line.substr(0, equals), label)) {
-    result_.warnings.push_back({WarningKind::DamagedRecord, number, std::string(Trim(line.substr(0, std::min<std::size_t>(equals, 16))))});
+    result_.warnings.push_back(
+        {WarningKind::DamagedRecord, number,
+         std::string(Trim(line.substr(0, std::min<std::size_t>(equals, 16))))});
     return;
   }
   std::string_view value = Trim(line.substr(equals + 1));
@@ -73,14 +75,25 @@ void AreReader::Line(std::string_view line, long number) {
     if (!out) record_.damaged = true;
   };
   switch (label) {
-    case 4: record_.code.assign(value); break;
+    case 4:
+      record_.code.assign(value);
+      break;
     case 7:
     case 8:
-    case 9: record_.observed = true; break;
-    case 37: coordinate(record_.n); break;
-    case 38: coordinate(record_.e); break;
-    case 39: coordinate(record_.h); break;
-    default: break;
+    case 9:
+      record_.observed = true;
+      break;
+    case 37:
+      coordinate(record_.n);
+      break;
+    case 38:
+      coordinate(record_.e);
+      break;
+    case 39:
+      coordinate(record_.h);
+      break;
+    default:
+      break;
   }
 }
 
@@ -106,8 +119,8 @@ void AreReader::Close() {
   } else if (record.observed) {
     kind = PointKind::Observation;
   }
-  result_.points.push_back(
-      Point{std::move(record.name), std::move(record.code), at->e, at->n, at->h, record.line, kind});
+  result_.points.push_back(Point{std::move(record.name), std::move(record.code), at->e, at->n,
+                                 at->h, record.line, kind});
 }
 
 }  // namespace

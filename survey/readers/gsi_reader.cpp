@@ -145,11 +145,21 @@ bool GsiReader::Linear(int wi, std::optional<double>& out) {
   unsigned bit;
   LinearUnit unit;
   switch (word.unit) {
-    case '0': scale = 1e3, bit = kMetreBit, unit = LinearUnit::Metre; break;
-    case '1': scale = 1e3, bit = kFootBit, unit = LinearUnit::Foot; break;
-    case '6': scale = 1e4, bit = kMetreBit, unit = LinearUnit::Metre; break;
-    case '7': scale = 1e4, bit = kFootBit, unit = LinearUnit::Foot; break;
-    case '8': scale = 1e5, bit = kMetreBit, unit = LinearUnit::Metre; break;
+    case '0':
+      scale = 1e3, bit = kMetreBit, unit = LinearUnit::Metre;
+      break;
+    case '1':
+      scale = 1e3, bit = kFootBit, unit = LinearUnit::Foot;
+      break;
+    case '6':
+      scale = 1e4, bit = kMetreBit, unit = LinearUnit::Metre;
+      break;
+    case '7':
+      scale = 1e4, bit = kFootBit, unit = LinearUnit::Foot;
+      break;
+    case '8':
+      scale = 1e5, bit = kMetreBit, unit = LinearUnit::Metre;
+      break;
     default:
       Warn(WarningKind::UnknownUnit, word.text.substr(0, 7));
       return false;
@@ -170,9 +180,15 @@ bool GsiReader::Angle(int wi, std::optional<double>& out) {
   if (missing) return true;
   double value = static_cast<double>(n);
   switch (word.unit) {
-    case '2': out = ToRadians(value / 1e5, AngleUnit::Gon); break;
-    case '3': out = ToRadians(value / 1e5, AngleUnit::Degrees); break;
-    case '5': out = ToRadians(value / 1e4, AngleUnit::Mil); break;
+    case '2':
+      out = ToRadians(value / 1e5, AngleUnit::Gon);
+      break;
+    case '3':
+      out = ToRadians(value / 1e5, AngleUnit::Degrees);
+      break;
+    case '5':
+      out = ToRadians(value / 1e4, AngleUnit::Mil);
+      break;
     case '4': {
       std::optional<double> degrees = ParsePackedDmsTenthsDegrees(word.data);
       if (!degrees) {
@@ -240,8 +256,8 @@ void GsiReader::Shot(std::string_view name, std::string_view code) {
     // own only when it is not the station already in use.
     Xyz setup{*stationE, *stationN, stationH};
     const Xyz& current = reduction_.StationAt();
-    bool same = reduction_.HasStation() && reduction_.StationKnown() &&
-                current.e == setup.e && current.n == setup.n && current.h == setup.h;
+    bool same = reduction_.HasStation() && reduction_.StationKnown() && current.e == setup.e &&
+                current.n == setup.n && current.h == setup.h;
     if (!same) {
       reduction_.SetStation({}, setup, i.value_or(reduction_.InstrumentHeight()), line_);
       reduction_.SetOriented();
@@ -277,8 +293,7 @@ void GsiReader::Shot(std::string_view name, std::string_view code) {
   }
 }
 
-void GsiReader::Emit(std::string_view name, std::string_view code, const Xyz& at,
-                     PointKind kind) {
+void GsiReader::Emit(std::string_view name, std::string_view code, const Xyz& at, PointKind kind) {
   Point& point = result_.points.emplace_back();
   point.name.assign(name);
   point.code.assign(code);

@@ -23,7 +23,9 @@ constexpr std::size_t kMaxValues = 6;
 struct Values {
   std::array<std::string_view, kMaxValues> at{};
   std::size_t count = 0;
-  std::string_view operator[](std::size_t i) const { return i < count ? at[i] : std::string_view(); }
+  std::string_view operator[](std::size_t i) const {
+    return i < count ? at[i] : std::string_view();
+  }
 };
 
 Values Split(std::string_view text) {
@@ -37,9 +39,7 @@ Values Split(std::string_view text) {
   return values;
 }
 
-enum class Keyword {
-  None, Ignored, Units, Scale, Stn, Xyz, Bkb, Shot, Hv, Sd, Hd, Unsupported
-};
+enum class Keyword { None, Ignored, Units, Scale, Stn, Xyz, Bkb, Shot, Hv, Sd, Hd, Unsupported };
 
 Keyword Classify(std::string_view word) {
   if (word == "JOB" || word == "DATE" || word == "NAME" || word == "INST" || word == "NOTE" ||
@@ -94,8 +94,7 @@ class Gts7Reader {
   void Flush(const std::optional<Xyz>& at = std::nullopt);
   void Body(Keyword kind, const Values& values, long line);
   void ListRow(std::string_view line, long number);
-  void Emit(std::string_view name, std::string_view code, const Xyz& at, long line,
-            PointKind kind);
+  void Emit(std::string_view name, std::string_view code, const Xyz& at, long line, PointKind kind);
 
   ReadResult& result_;
   Reduction reduction_;
@@ -137,7 +136,9 @@ void Gts7Reader::Line(std::string_view line, long number) {
   }
   Flush();
   switch (kind) {
-    case Keyword::Units: Units(values); break;
+    case Keyword::Units:
+      Units(values);
+      break;
     case Keyword::Scale:
       for (std::size_t i = 0; i < 2; ++i) {
         std::optional<double> factor = ParseDecimal(values[i]);
@@ -173,7 +174,8 @@ void Gts7Reader::Line(std::string_view line, long number) {
         unsupportedWarned_.append(word).push_back(' ');
       }
       break;
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -212,7 +214,8 @@ void Gts7Reader::Flush(const std::optional<Xyz>& at) {
       // the azimuth, the angle that matches it (within 1') is taken as such.
       if (backsight && reduction_.StationKnown() && azimuth && reading) {
         const Xyz& station = reduction_.StationAt();
-        double computed = NormaliseAngle(std::atan2(backsight->e - station.e, backsight->n - station.n));
+        double computed = NormaliseAngle(
+            std::atan2(backsight->e - station.e, backsight->n - station.n));
         auto off = [&](double angle) {
           double d = std::fabs(NormaliseAngle(angle) - computed);
           return std::min(d, kFullCircle - d);
@@ -223,7 +226,8 @@ void Gts7Reader::Flush(const std::optional<Xyz>& at) {
       reduction_.OrientFromBacksight(backsight, azimuth, reading.value_or(0), pending.line);
       break;
     }
-    default: break;  // a shot header without a body: nothing measured
+    default:
+      break;  // a shot header without a body: nothing measured
   }
 }
 
@@ -231,7 +235,10 @@ void Gts7Reader::Body(Keyword kind, const Values& values, long line) {
   Pending pending = std::move(pending_);
   pending_ = Pending{};
   if (pending.kind != Keyword::Shot) {
-    Warn(WarningKind::DamagedRecord, line, kind == Keyword::Hv ? "HV" : kind == Keyword::Sd ? "SD" : "HD");
+    Warn(WarningKind::DamagedRecord, line,
+         kind == Keyword::Hv   ? "HV"
+         : kind == Keyword::Sd ? "SD"
+                               : "HD");
     Flush();
     return;
   }
@@ -244,7 +251,8 @@ void Gts7Reader::Body(Keyword kind, const Values& values, long line) {
   shot.targetHeight = pending.a.value_or(0);
   std::optional<double> hz = AngleValue(values[0], line);
   if (!hz) {
-    if (values[0].empty()) Warn(WarningKind::DamagedRecord, line, kind == Keyword::Sd ? "SD" : "HD");
+    if (values[0].empty())
+      Warn(WarningKind::DamagedRecord, line, kind == Keyword::Sd ? "SD" : "HD");
     return;
   }
   shot.hz = *hz;
@@ -276,7 +284,9 @@ void Gts7Reader::ListRow(std::string_view line, long number) {
     return;
   }
   // Chinese grids: northings have 7 integer digits, eastings 6 or 8 (with the zone).
-  auto digits = [](double v) { return v >= 1 ? static_cast<int>(std::log10(std::fabs(v))) + 1 : 0; };
+  auto digits = [](double v) {
+    return v >= 1 ? static_cast<int>(std::log10(std::fabs(v))) + 1 : 0;
+  };
   if (!swapWarned_ && digits(*e) == 7 && (digits(*n) == 6 || digits(*n) == 8)) {
     swapWarned_ = true;
     Warn(WarningKind::ColumnsMaySwapped, number);
@@ -294,7 +304,8 @@ void Gts7Reader::ListRow(std::string_view line, long number) {
 void Gts7Reader::Emit(std::string_view name, std::string_view code, const Xyz& at, long line,
                       PointKind kind) {
   if (!name.empty()) reduction_.Remember(name, at);
-  result_.points.push_back(Point{std::string(name), std::string(code), at.e, at.n, at.h, line, kind});
+  result_.points.push_back(
+      Point{std::string(name), std::string(code), at.e, at.n, at.h, line, kind});
 }
 
 }  // namespace

@@ -61,7 +61,8 @@ Joined Join(std::string_view input, Warnings& warnings) {
   std::size_t k = 0;
   auto countLines = [&](std::size_t from, std::size_t to) {
     for (std::size_t j = from; j < to; ++j) {
-      if (input[j] == '\n' || (input[j] == '\r' && (j + 1 >= input.size() || input[j + 1] != '\n'))) {
+      if (input[j] == '\n' ||
+          (input[j] == '\r' && (j + 1 >= input.size() || input[j + 1] != '\n'))) {
         ++line;
       }
     }
@@ -71,7 +72,9 @@ Joined Join(std::string_view input, Warnings& warnings) {
     if (stx == std::string_view::npos) break;
     countLines(k, stx);
     std::size_t end = input.find_first_of(std::string_view("\x02\x03", 2), stx + 1);
-    std::string_view block = input.substr(stx + 1, end == std::string_view::npos ? std::string_view::npos : end - stx - 1);
+    std::string_view block = input.substr(stx + 1, end == std::string_view::npos
+                                                       ? std::string_view::npos
+                                                       : end - stx - 1);
     bool closed = end != std::string_view::npos && input[end] == kEtx;
     if (!closed || block.size() < 4 || !IsDigit(block[block.size() - 4]) ||
         !IsDigit(block[block.size() - 3]) || !IsDigit(block[block.size() - 2]) ||
@@ -87,7 +90,8 @@ Joined Join(std::string_view input, Warnings& warnings) {
       unsigned sum = static_cast<unsigned char>(trailer[0]);
       for (unsigned char c : data) sum ^= c;
       if (expected >= 0 && counter != expected) {
-        warnings.push_back({WarningKind::BlockCounterGap, line, {}, double(expected), double(counter)});
+        warnings.push_back(
+            {WarningKind::BlockCounterGap, line, {}, double(expected), double(counter)});
       }
       if (static_cast<int>(sum) != checksum) {
         warnings.push_back({WarningKind::ChecksumMismatch, line, {}, double(counter)});
@@ -171,7 +175,9 @@ void StreamReader::Run() {
   std::size_t at = data.find('_');
   while (at != std::string_view::npos && at + 1 < data.size()) {
     std::size_t next = data.find('_', at + 1);
-    std::string_view value = data.substr(at + 2, next == std::string_view::npos ? std::string_view::npos : next - at - 2);
+    std::string_view value = data.substr(at + 2, next == std::string_view::npos
+                                                     ? std::string_view::npos
+                                                     : next - at - 2);
     Piece(data[at + 1], value, joined_.LineAt(at));
     at = next;
   }
@@ -206,7 +212,8 @@ void StreamReader::Piece(char key, std::string_view value, long line) {
     case ' ': {
       if (!shot_.open || Trim(value).empty()) break;  // '_' and blanks: padding
       char first = value.front();
-      if ((first == 'x' || first == 'y' || first == 'z') && (shot_.mode == 'U' || shot_.mode == 'W')) {
+      if ((first == 'x' || first == 'y' || first == 'z') &&
+          (shot_.mode == 'U' || shot_.mode == 'W')) {
         std::optional<double> v = ParseDecimal(value.substr(1));
         if (!v) Warn(WarningKind::DamagedRecord, shot_.line, value.substr(0, 1));
         (first == 'x' ? shot_.x : first == 'y' ? shot_.y : shot_.z) = v;
@@ -225,7 +232,8 @@ void StreamReader::Piece(char key, std::string_view value, long line) {
       if (shot_.open) shot_.t = t.value_or(0);
       break;
     }
-    default: break;  // padding ('_' then blanks) and pieces not understood
+    default:
+      break;  // padding ('_' then blanks) and pieces not understood
   }
 }
 
@@ -234,16 +242,20 @@ void StreamReader::OpenStation() {
   reduction_.SetStation(setup_.name, std::nullopt, setup_.i, setup_.line);
   reduction_.SetOriented();  // ω = 0: the unknown-station warning already says it
   const Xyz& at = reduction_.StationAt();
-  result_.points.push_back(Point{setup_.name, setup_.code, at.e, at.n, at.h, setup_.line, PointKind::Station});
+  result_.points.push_back(
+      Point{setup_.name, setup_.code, at.e, at.n, at.h, setup_.line, PointKind::Station});
 }
 
 void StreamReader::CloseShot() {
   if (!shot_.open) return;
   shot_.open = false;
   switch (shot_.mode) {
-    case '?': Measured(shot_); break;
+    case '?':
+      Measured(shot_);
+      break;
     case '<':
-    case 0: break;  // angles only, or nothing measured: no point
+    case 0:
+      break;  // angles only, or nothing measured: no point
     case 'U':
     case 'W':
       if (!shot_.x || !shot_.y) {
@@ -252,11 +264,13 @@ void StreamReader::CloseShot() {
       }
       if (!layoutWarned_) Warn(WarningKind::UnverifiedLayout, shot_.line, "coordinate pieces");
       layoutWarned_ = true;
-      result_.points.push_back(Point{shot_.name, shot_.code, *shot_.y / 1000, *shot_.x / 1000,
-                                     shot_.z ? std::optional<double>(*shot_.z / 1000) : std::nullopt,
-                                     shot_.line, PointKind::Coordinate});
+      result_.points.push_back(
+          Point{shot_.name, shot_.code, *shot_.y / 1000, *shot_.x / 1000,
+                shot_.z ? std::optional<double>(*shot_.z / 1000) : std::nullopt, shot_.line,
+                PointKind::Coordinate});
       break;
-    default: Warn(WarningKind::UnsupportedRecord, shot_.line, std::string_view(&shot_.mode, 1));
+    default:
+      Warn(WarningKind::UnsupportedRecord, shot_.line, std::string_view(&shot_.mode, 1));
   }
 }
 
@@ -271,7 +285,8 @@ void StreamReader::Measured(Shot& shot) {
     Warn(WarningKind::DamagedRecord, shot.line, shot.name);
     return;
   }
-  if (result_.unit == LinearUnit::Unknown) result_.unit = unit == 'm' ? LinearUnit::Metre : LinearUnit::Foot;
+  if (result_.unit == LinearUnit::Unknown)
+    result_.unit = unit == 'm' ? LinearUnit::Metre : LinearUnit::Foot;
   Observation observation;
   observation.hz = *hz;
   observation.vertical = zenith;
@@ -281,7 +296,8 @@ void StreamReader::Measured(Shot& shot) {
   std::optional<Reduced> reduced = reduction_.Reduce(observation, shot.line);
   if (!reduced) return;
   if (horizontal) reduction_.CheckHorizontalDistance(observation, shot.line);
-  result_.points.push_back(Point{shot.name, shot.code, reduced->at.e, reduced->at.n, reduced->at.h, shot.line, PointKind::Observation});
+  result_.points.push_back(Point{shot.name, shot.code, reduced->at.e, reduced->at.n, reduced->at.h,
+                                 shot.line, PointKind::Observation});
 }
 
 }  // namespace
@@ -302,7 +318,8 @@ int DetectGtsStream(std::string_view input) {
     return 95;
   }
   std::size_t target = head.find("_+");
-  if (target != std::string_view::npos && head.find("_ ?+", target) != std::string_view::npos) return 80;
+  if (target != std::string_view::npos && head.find("_ ?+", target) != std::string_view::npos)
+    return 80;
   return 0;
 }
 

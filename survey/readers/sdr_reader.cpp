@@ -34,9 +34,9 @@ struct Layout {
   Span obsStation, obsTarget, obsSlope, obsVertical, obsHz, obsCode;
 };
 
-constexpr Layout kSdr33{{5, 20},  {21, 36}, {37, 52}, {53, 68},  {69, 84}, {85, 100},
-                        {5, 20},  {5, 20},  {21, 36}, {37, 52},  {53, 68}, {5, 20},
-                        {21, 36}, {37, 52}, {53, 68}, {69, 84},  {5, 20},  {21, 36},
+constexpr Layout kSdr33{{5, 20},  {21, 36}, {37, 52}, {53, 68}, {69, 84}, {85, 100},
+                        {5, 20},  {5, 20},  {21, 36}, {37, 52}, {53, 68}, {5, 20},
+                        {21, 36}, {37, 52}, {53, 68}, {69, 84}, {5, 20},  {21, 36},
                         {37, 52}, {53, 68}, {69, 84}, {85, 100}};
 constexpr Layout kSdr2x{{5, 8},   {9, 18},  {19, 28}, {29, 38}, {39, 48}, {49, 64},
                         {5, 14},  {5, 8},   {9, 12},  {13, 22}, {23, 32}, {5, 8},
@@ -121,22 +121,35 @@ void SdrReader::Line(std::string_view line, long number) {
   int type;
   if (Trim(line).empty() || !RecordType(line, type)) return;
   switch (type) {
-    case 0: Header(line); break;
-    case 1: Instrument(line); break;
-    case 2: Station(line); break;
+    case 0:
+      Header(line);
+      break;
+    case 1:
+      Instrument(line);
+      break;
+    case 2:
+      Station(line);
+      break;
     case 3: {
       std::optional<double> t;
       if (Number(line, layout_->targetHeight, t)) targetHeight_ = t.value_or(0);
       break;
     }
-    case 7: Backsight(line); break;
-    case 8: CoordinateRecord(line); break;
-    case 9: Shot(line); break;
+    case 7:
+      Backsight(line);
+      break;
+    case 8:
+      CoordinateRecord(line);
+      break;
+    case 9:
+      Shot(line);
+      break;
     case 11:
       if (!reducedWarned_) Warn(WarningKind::UnsupportedRecord, "11");
       reducedWarned_ = true;
       break;
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -181,9 +194,15 @@ void SdrReader::Header(std::string_view line) {
   auto column = [&](std::size_t c) { return line.size() >= c ? line[c - 1] : ' '; };
   anglesUsable_ = true;
   switch (column(41)) {
-    case '1': angleUnit_ = AngleUnit::Degrees; break;
-    case '2': angleUnit_ = AngleUnit::Gon; break;
-    case '4': angleUnit_ = AngleUnit::Mil; break;
+    case '1':
+      angleUnit_ = AngleUnit::Degrees;
+      break;
+    case '2':
+      angleUnit_ = AngleUnit::Gon;
+      break;
+    case '4':
+      angleUnit_ = AngleUnit::Mil;
+      break;
     case '3':
       angleUnit_ = AngleUnit::Mil;
       Warn(WarningKind::DefaultSettings, "angle unit 3 read as mil");
@@ -194,13 +213,23 @@ void SdrReader::Header(std::string_view line) {
       Warn(WarningKind::UnknownUnit, Field(line, 41, 41));
   }
   switch (column(42)) {
-    case '1': result_.unit = LinearUnit::Metre; break;
-    case '2': result_.unit = LinearUnit::Foot; break;
-    default: Warn(WarningKind::UnknownUnit, Field(line, 42, 42)); break;
+    case '1':
+      result_.unit = LinearUnit::Metre;
+      break;
+    case '2':
+      result_.unit = LinearUnit::Foot;
+      break;
+    default:
+      Warn(WarningKind::UnknownUnit, Field(line, 42, 42));
+      break;
   }
   switch (column(45)) {
-    case '1': eastFirst_ = false; break;
-    case '2': eastFirst_ = true; break;
+    case '1':
+      eastFirst_ = false;
+      break;
+    case '2':
+      eastFirst_ = true;
+      break;
     default:
       eastFirst_ = false;
       Warn(WarningKind::DefaultSettings, "N-E order");
@@ -292,10 +321,10 @@ void SdrReader::Shot(std::string_view line) {
        reduced->at, PointKind::Observation);
 }
 
-void SdrReader::Emit(std::string_view name, std::string_view code, const Xyz& at,
-                     PointKind kind) {
+void SdrReader::Emit(std::string_view name, std::string_view code, const Xyz& at, PointKind kind) {
   if (!name.empty()) reduction_.Remember(name, at);
-  result_.points.push_back(Point{std::string(name), std::string(code), at.e, at.n, at.h, line_, kind});
+  result_.points.push_back(
+      Point{std::string(name), std::string(code), at.e, at.n, at.h, line_, kind});
 }
 
 }  // namespace

@@ -16,8 +16,9 @@ bool LooksLikeKeyword(std::string_view name) {
   if (blank == std::string_view::npos) return false;
   std::string_view word = name.substr(0, blank);
   for (std::string_view keyword :
-       {"JOB", "DATE", "NAME", "INST", "NOTE", "UNITS", "SCALE", "ATMOS", "TEMP", "STN", "XYZ",
-        "BKB", "BS", "FS", "SS", "HV", "SD", "HD", "OFFSET", "PTL_OFF", "MLM", "CTL", "RES_OBS"}) {
+       {"JOB",  "DATE", "NAME",   "INST",    "NOTE", "UNITS", "SCALE",  "ATMOS",
+        "TEMP", "STN",  "XYZ",    "BKB",     "BS",   "FS",    "SS",     "HV",
+        "SD",   "HD",   "OFFSET", "PTL_OFF", "MLM",  "CTL",   "RES_OBS"}) {
     if (word == keyword) return true;
   }
   return false;

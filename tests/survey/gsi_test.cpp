@@ -70,8 +70,8 @@ TEST(GsiReader, RecordedHorizontalDistanceIsChecked) {
 }
 
 TEST(GsiReader, FeetWordsStayFeet) {
-  survey::ReadResult read =
-      survey::ReadGsi("110001+000000A1 81..11+00012345 82..17+00123456\r\n", {});
+  survey::ReadResult read = survey::ReadGsi("110001+000000A1 81..11+00012345 82..17+00123456\r\n",
+                                            {});
   ASSERT_EQ(read.points.size(), 1u);
   EXPECT_DOUBLE_EQ(read.points[0].e, 12.345);
   EXPECT_DOUBLE_EQ(read.points[0].n, 12.3456);
@@ -79,9 +79,8 @@ TEST(GsiReader, FeetWordsStayFeet) {
 }
 
 TEST(GsiReader, GarbageIsWarnedNotFatal) {
-  survey::ReadResult read =
-      survey::ReadGsi("\xb5\xe3 \xff\n110001+000000A1 81..10+00001000 82..10+00002000\n\x1a junk",
-                      {});
+  survey::ReadResult read = survey::ReadGsi(
+      "\xb5\xe3 \xff\n110001+000000A1 81..10+00001000 82..10+00002000\n\x1a junk", {});
   ASSERT_EQ(read.points.size(), 1u);
   EXPECT_EQ(KindsAndLines(read.warnings), (Said{{WarningKind::DamagedRecord, 1}}));
 }

@@ -115,16 +115,20 @@ TEST(UploadWriters, ReportEveryMisfitAndWriteNothing) {
       {P("ABCDEFGHIJKLM", "", 1, 2, 3, 5), {R::NameTooLong, fits, fits, fits, R::NameTooLong}},
       {P("ABCDEFGHIJKLMNOPQ", "", 1, 2, 3, 6),
        {R::NameTooLong, R::NameTooLong, R::NameTooLong, R::NameTooLong, R::NameTooLong}},
-      {P("\xb5\xe3" "1", "", 1, 2, 3, 7),
+      {P("\xb5\xe3"
+         "1",
+         "", 1, 2, 3, 7),
        {R::NameCharacters, R::NameCharacters, R::NameCharacters, R::NameCharacters,
         R::NameCharacters}},
       {P("A B", "", 1, 2, 3, 8), {R::NameCharacters, R::NameCharacters, fits, fits, fits}},
       {P("A,B", "", 1, 2, 3, 9), {fits, fits, fits, R::NameCharacters, fits}},
-      {P("", "", 1, 2, 3, 10), {R::NameEmpty, R::NameEmpty, R::NameEmpty, R::NameEmpty, R::NameEmpty}},
+      {P("", "", 1, 2, 3, 10),
+       {R::NameEmpty, R::NameEmpty, R::NameEmpty, R::NameEmpty, R::NameEmpty}},
       {P("C1", "0X", 1, 2, 3, 11), {R::CodeCharacters, R::CodeCharacters, fits, fits, fits}},
       {P("C2", "CODE-TOO-LONG-FOR-ALL", 1, 2, 3, 12),
        {R::CodeTooLong, R::CodeTooLong, R::CodeTooLong, R::CodeTooLong, R::CodeTooLong}},
-      {P("BIG", "", 1e14, 2, 3, 13), {R::ValueTooLarge, R::ValueTooLarge, R::ValueTooLarge, fits, fits}},
+      {P("BIG", "", 1e14, 2, 3, 13),
+       {R::ValueTooLarge, R::ValueTooLarge, R::ValueTooLarge, fits, fits}},
   };
   for (std::size_t f = 0; f < std::size(kUploads); ++f) {
     SCOPED_TRACE(kUploads[f].name);
