@@ -8,5 +8,9 @@ namespace survey {
 
 ReadResult ReadCsv(std::string_view input, const ReadOptions& options);
 int DetectCsv(std::string_view input);
+ReadResult ReadNikon(std::string_view input, const ReadOptions& options);
+int DetectNikon(std::string_view input);
+ReadResult ReadRw5(std::string_view input, const ReadOptions& options);
+int DetectRw5(std::string_view input);
 
 }  // namespace survey
