@@ -62,7 +62,9 @@ struct Format {
 
 std::span<const Format> Formats();
 const Format* FindFormat(std::string_view name);
-// The reader whose detector is surest, or nothing when none is above its threshold.
+// A detector's score from which `auto` takes the format.
+constexpr int kDetectThreshold = 50;
+// The reader whose detector is surest, or nothing when none reaches kDetectThreshold.
 const Format* DetectFormat(std::string_view input);
 
 }  // namespace survey

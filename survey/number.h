@@ -1,6 +1,7 @@
 #pragma once
 // Numeric and text fields as every reader takes them.
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace survey {
@@ -11,5 +12,12 @@ std::optional<double> ParseDecimal(std::string_view text);
 
 // The field with leading and trailing blanks (space, tab) removed.
 std::string_view Trim(std::string_view text);
+
+// `value` with exactly `decimals` digits after the point, rounded half away from zero on
+// the decimal digits of its shortest exact text (so 2.00005 to 4 places is 2.0001, not
+// 2.0000 as rounding the binary value would give); never "-0". Appended to `out`, so a
+// writer's loop allocates nothing per number.
+void AppendFixed(std::string& out, double value, int decimals);
+std::string FormatFixed(double value, int decimals);
 
 }  // namespace survey

@@ -16,7 +16,7 @@ namespace survey {
 struct Xyz {
   double e = 0;
   double n = 0;
-  std::optional<double> h;
+  std::optional<double> h{};
 };
 
 struct ReadOptions {
@@ -27,13 +27,13 @@ enum class VerticalKind { Zenith, Elevation };
 
 struct Observation {
   double hz = 0;  // circle reading in radians (an azimuth where the circle is oriented)
-  std::optional<double> vertical;  // radians, of verticalKind
+  std::optional<double> vertical{};  // radians, of verticalKind
   VerticalKind verticalKind = VerticalKind::Zenith;
-  std::optional<double> slope;       // slope distance s
-  std::optional<double> horizontal;  // recorded horizontal distance h
-  std::optional<double> heightDiff;  // recorded height difference Δh
-  double targetHeight = 0;                  // t; missing is 0
-  std::optional<double> instrumentHeight;   // i of this shot where the record has one
+  std::optional<double> slope{};             // slope distance s
+  std::optional<double> horizontal{};        // recorded horizontal distance h
+  std::optional<double> heightDiff{};        // recorded height difference Δh
+  double targetHeight = 0;                   // t; missing is 0
+  std::optional<double> instrumentHeight{};  // i of this shot where the record has one
 };
 
 // Where a shot lands, or nothing for an angle-only shot (no distance, or distance 0).
@@ -48,9 +48,9 @@ class Reduction {
 
   // A new setup. Without coordinates it sits at the origin, with one StationUnknown
   // warning on `line`; with E, N but no H its shots have no H. Orientation resets to
-  // unoriented until one of the Orient calls.
-  void SetStation(std::string_view name, std::optional<Xyz> at, double instrumentHeight,
-                  long line);
+  // unoriented until one of the Orient calls (or SetOrientation); the first shot reduced
+  // from a station that none of them has oriented warns StationNotOriented, once.
+  void SetStation(std::string_view name, std::optional<Xyz> at, double instrumentHeight, long line);
   bool HasStation() const { return hasStation_; }
   bool StationKnown() const { return stationKnown_; }
   const Xyz& StationAt() const { return station_; }
@@ -64,7 +64,10 @@ class Reduction {
   // Angles in radians.
   void OrientFromBacksight(std::optional<Xyz> backsight, std::optional<double> recordedAzimuth,
                            double backsightReading, long line);
-  void SetOrientation(double omega) { omega_ = omega; }
+  void SetOrientation(double omega) {
+    omega_ = omega;
+    oriented_ = true;
+  }
   double Orientation() const { return omega_; }
 
   // The polar computation from the current station. Face 2 (zenith beyond 180°) is
@@ -93,6 +96,9 @@ class Reduction {
   bool hasStation_ = false;
   bool stationKnown_ = false;
   bool noStationWarned_ = false;
+  bool oriented_ = false;
+  bool notOrientedWarned_ = false;
+  std::string stationName_;
   Xyz station_;
   double instrumentHeight_ = 0;
   double omega_ = 0;

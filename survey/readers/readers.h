@@ -13,4 +13,7 @@ int DetectNikon(std::string_view input);
 ReadResult ReadRw5(std::string_view input, const ReadOptions& options);
 int DetectRw5(std::string_view input);
 
+ReadResult ReadDat(std::string_view input, const ReadOptions& options);
+int DetectDat(std::string_view input);
+
 }  // namespace survey

@@ -7,6 +7,7 @@
 namespace survey {
 
 WriteResult WriteCsv(std::span<const Point> points, const WriteContext& context);
+WriteResult WriteDat(std::span<const Point> points, const WriteContext& context);
 WriteResult WriteDxf(std::span<const Point> points, const WriteContext& context);
 WriteResult WriteGeoJson(std::span<const Point> points, const WriteContext& context);
 

@@ -1,0 +1,43 @@
+// Every format TEVRA knows, one row each. A row's place matters only where two
+// detectors give the same score: the earlier row wins.
+#include "survey/format.h"
+
+#include "survey/readers/readers.h"
+#include "survey/writers/writers.h"
+
+namespace survey {
+namespace {
+
+// clang-format off
+constexpr Format kFormats[] = {
+    {"csv", "TEVRA points CSV (name,code,kind,E,N,H,line)", "csv", ReadCsv, WriteCsv, DetectCsv},
+    {"dat", "Chinese CAD point list (name,code,E,N,H)", "dat", ReadDat, WriteDat, DetectDat},
+};
+// clang-format on
+
+}  // namespace
+
+std::span<const Format> Formats() { return kFormats; }
+
+const Format* FindFormat(std::string_view name) {
+  for (const Format& format : kFormats) {
+    if (format.name == name) return &format;
+  }
+  return nullptr;
+}
+
+const Format* DetectFormat(std::string_view input) {
+  const Format* best = nullptr;
+  int bestScore = kDetectThreshold - 1;
+  for (const Format& format : kFormats) {
+    if (!format.read || !format.detect) continue;
+    const int score = format.detect(input);
+    if (score > bestScore) {
+      best = &format;
+      bestScore = score;
+    }
+  }
+  return best;
+}
+
+}  // namespace survey

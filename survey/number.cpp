@@ -1,0 +1,107 @@
+#include "survey/number.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace survey {
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+std::string_view Trim(std::string_view text) {
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+std::optional<double> ParseDecimal(std::string_view text) {
+  text = Trim(text);
+  // from_chars takes no '+' and would take exponents, "inf" and "nan": check the shape
+  // ourselves so that only sign, digits and one point pass.
+  std::size_t i = 0;
+  if (!text.empty() && text.front() == '+') {
+    text.remove_prefix(1);
+  } else if (!text.empty() && text.front() == '-') {
+    i = 1;
+  }
+  std::size_t digits = 0;
+  bool point = false;
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    if (IsDigit(c)) {
+      ++digits;
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (digits == 0) return std::nullopt;
+  double value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value,
+                                            std::chars_format::fixed);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+}  // namespace survey
+
+namespace survey {
+
+void AppendFixed(std::string& out, double value, int decimals) {
+  if (!std::isfinite(value)) {
+    out += "nan";
+    return;
+  }
+  if (decimals < 0) decimals = 0;
+  if (decimals > 30) decimals = 30;
+  // The shortest text that reads back as `value`, in plain fixed notation.
+  char text[400];
+  const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
+  std::string_view shortest(text, static_cast<std::size_t>(result.ptr - text));
+  const bool negative = !shortest.empty() && shortest.front() == '-';
+  if (negative) shortest.remove_prefix(1);
+  const std::size_t dot = shortest.find('.');
+  const std::string_view whole = shortest.substr(0, dot);
+  const std::string_view fraction = dot == std::string_view::npos ? std::string_view()
+                                                                  : shortest.substr(dot + 1);
+
+  // The digits kept, as one run without the point, then rounded on the first digit
+  // dropped: 5 or more rounds the magnitude up, which is half away from zero.
+  char digits[sizeof text + 32];
+  std::size_t count = 0;
+  for (const char c : whole) digits[count++] = c;
+  for (int i = 0; i < decimals; ++i) {
+    digits[count++] = static_cast<std::size_t>(i) < fraction.size() ? fraction[i] : '0';
+  }
+  bool carry = static_cast<std::size_t>(decimals) < fraction.size() && fraction[decimals] >= '5';
+  for (std::size_t i = count; carry && i > 0; --i) {
+    if (digits[i - 1] == '9') {
+      digits[i - 1] = '0';
+    } else {
+      ++digits[i - 1];
+      carry = false;
+    }
+  }
+  bool zero = !carry;
+  for (std::size_t i = 0; i < count && zero; ++i) zero = digits[i] == '0';
+  if (negative && !zero) out += '-';
+  if (carry) out += '1';
+  const std::size_t wholeCount = count - static_cast<std::size_t>(decimals);
+  out.append(digits, wholeCount);
+  if (decimals > 0) {
+    out += '.';
+    out.append(digits + wholeCount, static_cast<std::size_t>(decimals));
+  }
+}
+
+std::string FormatFixed(double value, int decimals) {
+  std::string out;
+  AppendFixed(out, value, decimals);
+  return out;
+}
+
+}  // namespace survey

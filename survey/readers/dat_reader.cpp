@@ -1,0 +1,89 @@
+// The comma point list of Chinese CAD surveying software: `name,code,E,N,H`, E (their
+// "Y") before N (their "X"), the code possibly empty but with its comma. Four fields are
+// a 2-D point. Every row is a coordinate record; the file declares no unit.
+#include "survey/lines.h"
+#include "survey/number.h"
+#include "survey/readers/readers.h"
+
+namespace survey {
+namespace {
+
+constexpr std::size_t kMaxFields = 5;
+
+// Cuts `line` at commas into at most kMaxFields fields; the count goes past the limit
+// when the line has more, so that it can be refused.
+std::size_t SplitFields(std::string_view line, std::string_view (&fields)[kMaxFields]) {
+  std::size_t count = 0;
+  while (true) {
+    const std::size_t comma = line.find(',');
+    if (count < kMaxFields) fields[count] = line.substr(0, comma);
+    ++count;
+    if (comma == std::string_view::npos) return count;
+    line.remove_prefix(comma + 1);
+  }
+}
+
+bool IsNumber(std::string_view field) { return ParseDecimal(field).has_value(); }
+
+}  // namespace
+
+ReadResult ReadDat(std::string_view input, const ReadOptions&) {
+  ReadResult result;
+  LineCursor cursor(input);
+  std::string_view line;
+  long number = 0;
+  std::string_view fields[kMaxFields];
+  while (cursor.Next(line, number)) {
+    if (Trim(line).empty()) continue;
+    const std::size_t count = SplitFields(line, fields);
+    std::optional<double> e, n, h;
+    if (count == 4 || count == 5) {
+      e = ParseDecimal(fields[2]);
+      n = ParseDecimal(fields[3]);
+      if (count == 5 && !Trim(fields[4]).empty()) {
+        h = ParseDecimal(fields[4]);
+        if (!h) e.reset();  // a height that is not a number damages the row
+      }
+    }
+    if (!e || !n) {
+      result.warnings.push_back({WarningKind::DamagedRecord, number, {}});
+      continue;
+    }
+    Point& p = result.points.emplace_back();
+    p.name.assign(Trim(fields[0]));
+    p.code.assign(Trim(fields[1]));
+    p.e = *e;
+    p.n = *n;
+    p.h = h;
+    p.line = number;
+    p.kind = PointKind::Coordinate;
+  }
+  return result;
+}
+
+int DetectDat(std::string_view input) {
+  // The first lines are enough; a large file is not read twice.
+  constexpr int kLinesLooked = 50;
+  LineCursor cursor(input);
+  std::string_view line;
+  long number = 0;
+  std::string_view fields[kMaxFields];
+  int looked = 0, rows = 0, codeNumeric = 0, heightNumeric = 0;
+  while (looked < kLinesLooked && cursor.Next(line, number)) {
+    if (Trim(line).empty()) continue;
+    ++looked;
+    const std::size_t count = SplitFields(line, fields);
+    if ((count != 4 && count != 5) || !IsNumber(fields[2]) || !IsNumber(fields[3])) continue;
+    ++rows;
+    if (IsNumber(fields[1])) ++codeNumeric;
+    if (count == 5 && IsNumber(fields[4])) ++heightNumeric;
+  }
+  if (looked == 0 || rows * 2 <= looked) return 0;
+  // A numeric second field and a text fifth field is GTS-7's `name,E,N,H,code` list.
+  if (codeNumeric * 2 > rows && heightNumeric * 2 <= rows) return 10;
+  // Numeric everywhere: the two lists cannot be told apart; dat is the common one.
+  if (codeNumeric * 2 > rows) return 60;
+  return 90;
+}
+
+}  // namespace survey
