@@ -12,6 +12,10 @@ namespace {
 constexpr Format kFormats[] = {
     {"csv", "TEVRA points CSV (name,code,kind,E,N,H,line)", "csv", ReadCsv, WriteCsv, DetectCsv},
     {"dat", "Chinese CAD point list (name,code,E,N,H)", "dat", ReadDat, WriteDat, DetectDat},
+    {"dxf", "AutoCAD R12 DXF: 3-D points on layers by code, labelled by name", "dxf", nullptr, WriteDxf, nullptr},
+    {"geojson", "GeoJSON points in the data's own grid coordinates", "geojson", nullptr, WriteGeoJson, nullptr},
+    {"nikon", "Nikon RAW v2.00 (and its dialects)", "raw", ReadNikon, nullptr, DetectNikon},
+    {"rw5", "Carlson RW5 raw data", "rw5", ReadRw5, nullptr, DetectRw5},
 };
 // clang-format on
 

@@ -14,7 +14,9 @@ struct Fields {
   std::size_t count = 0;
 
   // The i-th field, or an empty view past the end.
-  std::string_view operator[](std::size_t i) const { return i < count ? at[i] : std::string_view{}; }
+  std::string_view operator[](std::size_t i) const {
+    return i < count ? at[i] : std::string_view{};
+  }
 };
 
 // Up to N fields separated by `separator`; the N-th holds the remainder of the line.

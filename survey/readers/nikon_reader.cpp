@@ -85,7 +85,8 @@ class NikonReader {
       const auto v = value("Dist Units:");
       if (StartsWithNoCase(v, "US")) {
         result_.unit = LinearUnit::UsFoot;
-      } else if (StartsWithNoCase(v, "Fe") || StartsWithNoCase(v, "Fo") || StartsWithNoCase(v, "ft")) {
+      } else if (StartsWithNoCase(v, "Fe") || StartsWithNoCase(v, "Fo") ||
+                 StartsWithNoCase(v, "ft")) {
         result_.unit = LinearUnit::Foot;
       } else if (StartsWithNoCase(v, "Met")) {
         result_.unit = LinearUnit::Metre;
@@ -180,7 +181,8 @@ class NikonReader {
   // UP, MP, MC, CC, RE: name, id, c1, c2, H, code.
   void CoordinateRecord(const Fields<10>& f, std::string_view type, long number) {
     Xyz at;
-    if (!ReadCoordinates(f[3], f[4], f[5], at)) return Warn(WarningKind::DamagedRecord, number, type);
+    if (!ReadCoordinates(f[3], f[4], f[5], at))
+      return Warn(WarningKind::DamagedRecord, number, type);
     const std::string_view name = Trim(f[1]);
     reduction_.Remember(name, at);
     AddPoint(name, Trim(Rest(f, 6)), at, number, PointKind::Coordinate);
@@ -217,8 +219,8 @@ class NikonReader {
     std::string_view code;
     if (hasCode) {
       const std::size_t afterV = base + 4;
-      const bool timeThere =
-          f[afterV].find(':') != std::string_view::npos || (f[afterV].empty() && f.count > afterV + 1);
+      const bool timeThere = f[afterV].find(':') != std::string_view::npos ||
+                             (f[afterV].empty() && f.count > afterV + 1);
       code = Trim(Rest(f, timeThere ? afterV + 1 : afterV));
     }
 
@@ -278,7 +280,8 @@ class NikonReader {
     if (field.empty()) return true;
     angle = ParseAngle(field, settings_.angle);
     if (angle) return true;
-    Warn(settings_.angle == AngleUnit::DmsText ? WarningKind::NotDmsAngle : WarningKind::DamagedRecord,
+    Warn(settings_.angle == AngleUnit::DmsText ? WarningKind::NotDmsAngle
+                                               : WarningKind::DamagedRecord,
          number, field);
     return false;
   }
@@ -345,7 +348,10 @@ int DetectNikon(std::string_view input) {
   int settings = 0;
   int records = 0;
   int foreign = 0;
+  int lines = 0;
   while (cursor.Next(line, number) && number <= 200) {
+    if (Trim(line).empty()) continue;
+    ++lines;
     const auto f = SplitFields<3>(line, ',');
     if (f.count < 2) continue;
     if (f[0] == "CO") {
@@ -354,12 +360,13 @@ int DetectNikon(std::string_view input) {
       const std::string_view second = f[1];
       if (second.starts_with("OP") || second.starts_with("PN") || second.starts_with("FP"))
         ++foreign;
-      else
-        ++records;
+      else ++records;
     }
   }
   if (records == 0 || foreign > records) return 0;
-  return settings > 0 ? 90 : 40;
+  if (settings > 0) return 90;
+  // Without settings lines the records alone must carry the file.
+  return (settings + records) * 2 >= lines ? 60 : 30;
 }
 
 }  // namespace survey

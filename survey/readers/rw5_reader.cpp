@@ -43,7 +43,8 @@ Record Split(std::string_view line) {
     cut = line.find(',');
     const std::string_view field = line.substr(0, cut);
     // Codes such as "N " and "E " carry their blank; the value may follow one more.
-    const std::string_view unindented = field.substr(std::min(field.find_first_not_of(' '), field.size()));
+    const std::string_view unindented = field.substr(
+        std::min(field.find_first_not_of(' '), field.size()));
     if (unindented.size() < 2) continue;
     r.codes[r.count] = unindented.substr(0, 2);
     r.values[r.count] = Trim(unindented.substr(2));

@@ -27,7 +27,8 @@ class MemoryWriter : public DL_WriterA {
   void dxfReal(int gc, double value) const override {
     value = std::round(value * 1e4) / 1e4 + 0.0;
     char buffer[64];
-    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 4).ptr;
+    const auto end =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 4).ptr;
     Group(gc, std::string_view(buffer, static_cast<std::size_t>(end - buffer)));
   }
   void dxfInt(int gc, int value) const override { Group(gc, std::to_string(value)); }

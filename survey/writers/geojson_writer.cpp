@@ -19,7 +19,8 @@ double Rounded(double value) { return std::round(value * 1e4) / 1e4 + 0.0; }
 // GBK structure is checked here, as a decoder maps stray bytes such as 0xFF into the
 // private use area rather than to U+FFFD.
 QString Text(const std::string& bytes) {
-  const QByteArray raw = QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
+  const QByteArray raw = QByteArray::fromRawData(bytes.data(),
+                                                 static_cast<qsizetype>(bytes.size()));
   QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
   QString text = utf8.decode(raw);
   if (!utf8.hasError()) return text;
@@ -62,11 +63,13 @@ WriteResult WriteGeoJson(std::span<const Point> points, const WriteContext& /*co
                                  {"code", Text(p.code)},
                                  {"kind", KindCode(p.kind)},
                                  {"line", static_cast<qint64>(p.line)}};
-    features.append(QJsonObject{{"type", "Feature"}, {"geometry", geometry}, {"properties", properties}});
+    features.append(
+        QJsonObject{{"type", "Feature"}, {"geometry", geometry}, {"properties", properties}});
   }
   const QJsonObject collection{{"type", "FeatureCollection"}, {"features", features}};
   // JSON escapes line breaks inside strings, so every LF here ends a line.
-  const QByteArray json = QJsonDocument(collection).toJson(QJsonDocument::Indented).replace("\n", "\r\n");
+  const QByteArray json =
+      QJsonDocument(collection).toJson(QJsonDocument::Indented).replace("\n", "\r\n");
   WriteResult result;
   result.bytes.assign(json.constData(), static_cast<std::size_t>(json.size()));
   return result;

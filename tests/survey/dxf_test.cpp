@@ -61,7 +61,9 @@ Point MakePoint(std::string name, std::string code, double e, double n, std::opt
 TEST(DxfWriter, RoundTripThroughDxflib) {
   const std::vector<Point> points = {
       MakePoint("P1", "FENCE", 2936912.0071, 512345.6789, 59.4362, 3),
-      MakePoint("\xb5\xe3" "1", "\xb5\xc0\xc2\xb7", -0.00001, 10.5, std::nullopt, 4),  // 点1, 道路
+      MakePoint("\xb5\xe3"
+                "1",
+                "\xb5\xc0\xc2\xb7", -0.00001, 10.5, std::nullopt, 4),  // 点1, 道路
       MakePoint("P3", "", 1, 2, 3, 5),
       MakePoint("P4", "OLD WALL/2", 1, 2, 3, 6),
       MakePoint("", "X", 4, 5, 6, 7),
@@ -82,8 +84,12 @@ TEST(DxfWriter, RoundTripThroughDxflib) {
   EXPECT_EQ(d.points[1].first.z, 0);  // a 2-D point sits at height 0
   const std::vector<std::string> layers = {"FENCE", "\xb5\xc0\xc2\xb7", "0", "OLD_WALL_2", "X"};
   for (std::size_t i = 0; i < layers.size(); ++i) EXPECT_EQ(d.points[i].second, layers[i]);
-  const std::vector<std::pair<std::string, std::string>> texts = {
-      {"P1", "FENCE"}, {"\xb5\xe3" "1", "\xb5\xc0\xc2\xb7"}, {"P3", "0"}, {"P4", "OLD_WALL_2"}};
+  const std::vector<std::pair<std::string, std::string>> texts = {{"P1", "FENCE"},
+                                                                  {"\xb5\xe3"
+                                                                   "1",
+                                                                   "\xb5\xc0\xc2\xb7"},
+                                                                  {"P3", "0"},
+                                                                  {"P4", "OLD_WALL_2"}};
   EXPECT_EQ(d.texts, texts);  // no label for a nameless point
   for (const std::string& layer : layers)
     EXPECT_NE(std::find(d.layers.begin(), d.layers.end(), layer), d.layers.end()) << layer;

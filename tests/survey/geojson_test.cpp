@@ -12,9 +12,26 @@ namespace {
 // UTF-8, GBK and neither.
 TEST(GeoJsonWriter, RoundTripThroughQJson) {
   std::vector<Point> points(4);
-  points[0] = {"P1", "FENCE", 1087.02746857, 1912.97253143, 59.43624612, 10, PointKind::Observation};
-  points[1] = {"\xb5\xe3" "1", "", -0.00001, 2936912.0071, std::nullopt, 11, PointKind::Coordinate};
-  points[2] = {"\xe7\x82\xb9" "2", "\xb5\xc0\xc2\xb7", 1, 2, 3, 12, PointKind::Station};  // UTF-8 点2, GBK 道路
+  points[0] = {"P1",        "FENCE", 1087.02746857,         1912.97253143,
+               59.43624612, 10,      PointKind::Observation};
+  points[1] = {
+      "\xb5\xe3"
+      "1",
+      "",
+      -0.00001,
+      2936912.0071,
+      std::nullopt,
+      11,
+      PointKind::Coordinate};
+  points[2] = {
+      "\xe7\x82\xb9"
+      "2",
+      "\xb5\xc0\xc2\xb7",
+      1,
+      2,
+      3,
+      12,
+      PointKind::Station};  // UTF-8 点2, GBK 道路
   points[3] = {"Q\xff", "", 1, 2, 3, 13, PointKind::Observation};
   const WriteResult w = WriteGeoJson(points, {});
   ASSERT_TRUE(w.misfits.empty());
@@ -47,12 +64,14 @@ TEST(GeoJsonWriter, RoundTripThroughQJson) {
   EXPECT_EQ(c1[0].toDouble(), 0);
   EXPECT_FALSE(std::signbit(c1[0].toDouble()));
   EXPECT_EQ(c1[1].toDouble(), 2936912.0071);
-  EXPECT_EQ(second["properties"]["name"].toString(), QString::fromUtf8("\xe7\x82\xb9" "1"));
+  EXPECT_EQ(second["properties"]["name"].toString(), QString::fromUtf8("\xe7\x82\xb9"
+                                                                       "1"));
   EXPECT_EQ(second["properties"]["code"].toString(), "");
   EXPECT_EQ(second["properties"]["kind"].toString(), "PT");
 
   const QJsonObject third = features[2].toObject();
-  EXPECT_EQ(third["properties"]["name"].toString(), QString::fromUtf8("\xe7\x82\xb9" "2"));
+  EXPECT_EQ(third["properties"]["name"].toString(), QString::fromUtf8("\xe7\x82\xb9"
+                                                                      "2"));
   EXPECT_EQ(third["properties"]["code"].toString(), QString::fromUtf8("\xe9\x81\x93\xe8\xb7\xaf"));
   EXPECT_EQ(third["properties"]["kind"].toString(), "ST");
 

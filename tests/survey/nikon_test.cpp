@@ -45,8 +45,9 @@ TEST(NikonReader, TrapsInGon) {
   };
   ExpectPoints(r.points, want);
   EXPECT_EQ(r.unit, LinearUnit::Metre);
-  const std::vector<std::pair<W, long>> warnings = {
-      {W::DamagedRecord, 15}, {W::StationUnknown, 16}, {W::StationNotOriented, 16}};
+  const std::vector<std::pair<W, long>> warnings = {{W::DamagedRecord, 15},
+                                                    {W::StationUnknown, 16},
+                                                    {W::StationNotOriented, 16}};
   EXPECT_EQ(KindsAndLines(r.warnings), warnings);
 }
 
@@ -54,7 +55,8 @@ TEST(NikonReader, TrapsInGon) {
 // coordinate is the northing; the shot goes east of the station, not north.
 TEST(NikonReader, DefaultsAreNamedOnce) {
   const ReadResult r = ReadNikon(
-      "MP,A,,10.000,20.000,5.000,\nST,A,,,,1.500,0.0000,0.0000\nSS,B,1.500,10.000,90.0000,90.0000,X\n",
+      "MP,A,,10.000,20.000,5.000,\nST,A,,,,1.500,0.0000,0.0000\nSS,B,1.500,10.000,90.0000,90.0000,"
+      "X\n",
       {});
   const Expected want[] = {
       {"A", "", K::Coordinate, 20, 10, 5, 1},
@@ -72,6 +74,11 @@ TEST(NikonReader, DetectsItsOwnAndNotRw5) {
   EXPECT_GE(DetectNikon(ReadFixture("nikon/traps.raw")), 80);
   EXPECT_EQ(DetectNikon(ReadFixture("rw5/traps.rw5")), 0);
   EXPECT_EQ(DetectNikon("name,code,E,N,H\r\n1,,1,2,3\r\n"), 0);
+  for (const char* fixture : {"nikon/example2.raw", "nikon/traps.raw"}) {
+    const Format* format = DetectFormat(ReadFixture(fixture));
+    ASSERT_NE(format, nullptr) << fixture;
+    EXPECT_EQ(format->name, "nikon") << fixture;
+  }
 }
 
 }  // namespace

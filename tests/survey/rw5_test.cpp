@@ -56,15 +56,13 @@ TEST(Rw5Reader, HorizontalFieldKinds) {
       "OC,OPA\nBK,OPA,BPB,BC0.0000\nLS,HI0.000,HR0.000\n";
   const double east = 10 * std::sin(135 * kPi / 180);
   const double north = 10 * std::cos(135 * kPi / 180);
-  for (const char* shot : {"SS,OPA,FPX,AR90.0000,ZE90.0000,SD10.000,--",
-                           "SS,OPA,FPX,AL270.0000,ZE90.0000,SD10.000,--",
-                           "SS,OPA,FPX,DR270.0000,ZE90.0000,SD10.000,--",
-                           "SS,OPA,FPX,DL90.0000,ZE90.0000,SD10.000,--",
-                           "SS,OPA,FPX,BRS45.0000E,ZE90.0000,SD10.000,--",
-                           "SS,OPA,FPX,AZ135.0000,VA0.0000,SD10.000,--",
-                           "SS,OPA,FPX,AZ135.0000,CE0.000,SD10.000,--",
-                           "MO,AD1\nSS,OPA,FPX,AZ315.0000,ZE90.0000,SD10.000,--",
-                           "MO,AU1\nSS,OPA,FPX,AZ150.0000,ZE100.0000,SD10.000,--"}) {
+  for (const char* shot :
+       {"SS,OPA,FPX,AR90.0000,ZE90.0000,SD10.000,--", "SS,OPA,FPX,AL270.0000,ZE90.0000,SD10.000,--",
+        "SS,OPA,FPX,DR270.0000,ZE90.0000,SD10.000,--", "SS,OPA,FPX,DL90.0000,ZE90.0000,SD10.000,--",
+        "SS,OPA,FPX,BRS45.0000E,ZE90.0000,SD10.000,--",
+        "SS,OPA,FPX,AZ135.0000,VA0.0000,SD10.000,--", "SS,OPA,FPX,AZ135.0000,CE0.000,SD10.000,--",
+        "MO,AD1\nSS,OPA,FPX,AZ315.0000,ZE90.0000,SD10.000,--",
+        "MO,AU1\nSS,OPA,FPX,AZ150.0000,ZE100.0000,SD10.000,--"}) {
     SCOPED_TRACE(shot);
     const ReadResult r = ReadRw5(head + shot + "\n", {});
     ASSERT_EQ(r.points.size(), 4u);
@@ -78,6 +76,11 @@ TEST(Rw5Reader, DetectsItsOwnAndNotNikon) {
   EXPECT_GE(DetectRw5(ReadFixture("rw5/example3.rw5")), 80);
   EXPECT_GE(DetectRw5(ReadFixture("rw5/traps.rw5")), 80);
   EXPECT_EQ(DetectRw5(ReadFixture("nikon/traps.raw")), 0);
+  for (const char* fixture : {"rw5/example3.rw5", "rw5/traps.rw5"}) {
+    const Format* format = DetectFormat(ReadFixture(fixture));
+    ASSERT_NE(format, nullptr) << fixture;
+    EXPECT_EQ(format->name, "rw5") << fixture;
+  }
 }
 
 }  // namespace
