@@ -16,6 +16,9 @@ constexpr Format kFormats[] = {
     {"geojson", "GeoJSON points in the data's own grid coordinates", "geojson", nullptr, WriteGeoJson, nullptr},
     {"nikon", "Nikon RAW v2.00 (and its dialects)", "raw", ReadNikon, nullptr, DetectNikon},
     {"rw5", "Carlson RW5 raw data", "rw5", ReadRw5, nullptr, DetectRw5},
+    {"m5", "Zeiss/Trimble M5", "m5", ReadM5, nullptr, DetectM5},
+    {"zeiss", "Zeiss R4, R5 and REC500", "rec", ReadZeiss, nullptr, DetectZeiss},
+    {"sta", "two-line STA/SC/SD/SA export", "sta", ReadSta, nullptr, DetectSta},
 };
 // clang-format on
 
