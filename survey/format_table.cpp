@@ -19,6 +19,7 @@ constexpr Format kFormats[] = {
     {"m5", "Zeiss/Trimble M5", "m5", ReadM5, nullptr, DetectM5},
     {"zeiss", "Zeiss R4, R5 and REC500", "rec", ReadZeiss, nullptr, DetectZeiss},
     {"sta", "two-line STA/SC/SD/SA export", "sta", ReadSta, nullptr, DetectSta},
+    {"landxml", "LandXML 1.x points and raw observations", "xml", ReadLandXml, nullptr, DetectLandXml},
 };
 // clang-format on
 

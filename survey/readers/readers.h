@@ -18,6 +18,8 @@ ReadResult ReadZeiss(std::string_view input, const ReadOptions& options);
 int DetectZeiss(std::string_view input);
 ReadResult ReadSta(std::string_view input, const ReadOptions& options);
 int DetectSta(std::string_view input);
+ReadResult ReadLandXml(std::string_view input, const ReadOptions& options);
+int DetectLandXml(std::string_view input);
 
 ReadResult ReadDat(std::string_view input, const ReadOptions& options);
 int DetectDat(std::string_view input);
