@@ -236,8 +236,18 @@ ReadResult ReadLandXml(std::string_view input, const ReadOptions& options) {
   return result;
 }
 
+// The root element, with or without a namespace prefix, in the first kilobytes.
 int DetectLandXml(std::string_view input) {
-  return input.substr(0, 4096).find("<LandXML") != std::string_view::npos ? 95 : 0;
+  const std::string_view head = input.substr(0, 4096);
+  for (std::size_t at = head.find("LandXML"); at != std::string_view::npos;
+       at = head.find("LandXML", at + 1)) {
+    const std::size_t open = head.find_last_of('<', at);
+    if (open == std::string_view::npos) continue;
+    const std::string_view tag = head.substr(open + 1, at - open - 1);  // "" or "prefix:"
+    if (tag.empty() || (tag.back() == ':' && tag.find_first_of(" >/") == std::string_view::npos))
+      return 95;
+  }
+  return 0;
 }
 
 }  // namespace survey

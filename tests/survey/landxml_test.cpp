@@ -46,7 +46,11 @@ TEST(LandXmlReader, EastingFirstIsFoundByTheShot) {
   EXPECT_NEAR(r.points[5].n, 1912.9725, 5e-5);
   const std::vector<std::pair<W, long>> warnings = {{W::NotGbk, 0}, {W::SwappedAxes, 0}};
   EXPECT_EQ(KindsAndLines(r.warnings), warnings);
-  EXPECT_EQ(DetectFormat(ReadFixture("landxml/swapped.xml"))->name, "landxml");
+  for (const char* fixture : {"landxml/example1.xml", "landxml/swapped.xml"}) {
+    const Format* format = DetectFormat(ReadFixture(fixture));
+    ASSERT_NE(format, nullptr) << fixture;
+    EXPECT_EQ(format->name, "landxml") << fixture;
+  }
 }
 
 }  // namespace

@@ -37,7 +37,9 @@ TEST(M5Reader, PolarShotsAndResults) {
 TEST(M5Reader, Detects) {
   EXPECT_GE(DetectM5(ReadFixture("m5/polar.m5")), 90);
   EXPECT_EQ(DetectM5(ReadFixture("zeiss/r5.r5")), 0);
-  EXPECT_EQ(DetectFormat(ReadFixture("m5/polar.m5"))->name, "m5");
+  const Format* format = DetectFormat(ReadFixture("m5/polar.m5"));
+  ASSERT_NE(format, nullptr);
+  EXPECT_EQ(format->name, "m5");
 }
 
 }  // namespace

@@ -33,7 +33,9 @@ TEST(StaReader, ExampleOneInDms) {
 }
 
 TEST(StaReader, Detects) {
-  EXPECT_EQ(DetectFormat(ReadFixture("sta/example1.sta"))->name, "sta");
+  const Format* format = DetectFormat(ReadFixture("sta/example1.sta"));
+  ASSERT_NE(format, nullptr);
+  EXPECT_EQ(format->name, "sta");
   EXPECT_EQ(DetectSta(ReadFixture("rw5/traps.rw5")), 0);
 }
 
