@@ -41,12 +41,13 @@ head -n 1 "$root/packaging/changelog" | grep -q "^tevra ($version) " ||
 step "contents"
 dpkg-deb --contents "$deb" >"$work/contents" || fail "dpkg-deb --contents"
 cat "$work/contents"
-for path in usr/bin/tevra usr/bin/tevra-station \
+for path in usr/bin/tevra usr/bin/tevra-station usr/bin/tevra-survey \
             usr/share/applications/$app_id.desktop \
             usr/share/icons/hicolor/scalable/apps/tevra.svg \
             usr/share/metainfo/$app_id.metainfo.xml \
             usr/share/doc/tevra/copyright usr/share/doc/tevra/changelog.gz \
-            usr/share/man/man1/tevra.1.gz usr/share/man/man1/tevra-station.1.gz; do
+            usr/share/man/man1/tevra.1.gz usr/share/man/man1/tevra-station.1.gz \
+            usr/share/man/man1/tevra-survey.1.gz; do
   grep -q " \./$path\$" "$work/contents" || fail "the package lacks /$path"
 done
 awk '$2 != "root/root" { bad = 1; print "not owned by root:", $0 } END { exit bad }' \
@@ -57,7 +58,7 @@ tree="$work/root"
 dpkg-deb -x "$deb" "$tree" || fail "dpkg-deb -x"
 bin="$tree/usr/bin"
 # Each tool's whole output is taken first: grep -q ending early would break the pipe.
-for program in tevra tevra-station; do
+for program in tevra tevra-station tevra-survey; do
   kind=$(file "$bin/$program")
   grep -q "ELF .* executable" <<<"$kind" || fail "$program is no executable: $kind"
   if grep -q "not stripped" <<<"$kind"; then fail "$program is not stripped"; fi
@@ -78,6 +79,14 @@ run "$bin/tevra" --help >"$work/help" || fail "tevra --help exited non-zero"
 grep -q "^Usage: tevra" "$work/help" || fail "tevra --help shows no usage"
 run "$bin/tevra-station" --help >"$work/station-help" || fail "tevra-station --help exited non-zero"
 grep -q "^Usage: tevra-station" "$work/station-help" || fail "tevra-station --help shows no usage"
+run "$bin/tevra-survey" --help >"$work/survey-help" || fail "tevra-survey --help exited non-zero"
+grep -q "^Usage: tevra-survey" "$work/survey-help" || fail "tevra-survey --help shows no usage"
+# The survey command needs no display: no platform plugin, no DISPLAY, no Wayland.
+printf 'K12,,365760.368,2936912.007,1118.852\r\n' >"$work/points.dat"
+survey_out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u LD_LIBRARY_PATH HOME="$home" \
+  timeout 60 "$bin/tevra-survey" read "$work/points.dat" 2>/dev/null) || fail "tevra-survey read exited $?"
+grep -q "^K12,,PT,365760.3680,2936912.0070,1118.8520,1" <<<"$survey_out" ||
+  fail "tevra-survey read printed '$survey_out'"
 # The whole program once: open a Chinese text, print it to a PDF, end.
 printf 'P1,100.000,200.000\r\n\xb5\xe3\xc3\xfb\r\n' >"$work/points.txt"  # 点名 in code page 936
 run env TEVRA_PRINT_FILE="$work/points.pdf" "$bin/tevra" -p "$work/points.txt" ||
@@ -97,7 +106,7 @@ appstreamcli validate --no-net "$tree/usr/share/metainfo/$app_id.metainfo.xml" |
 appstreamcli validate-tree --no-net "$tree" || fail "appstreamcli validate-tree"
 
 step "manual pages"
-for page in tevra tevra-station; do
+for page in tevra tevra-station tevra-survey; do
   file="$tree/usr/share/man/man1/$page.1.gz"
   gzip -t "$file" || fail "$page.1.gz is not gzip"
   # As lintian renders them: every warning of man or groff is a fault.

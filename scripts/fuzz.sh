@@ -1,8 +1,13 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang (address and undefined-behaviour sanitizers)
 # in build-fuzz and runs each for a bounded time over a copy of its seed corpus.
-#   FUZZ_SECONDS   seconds per target (default 60)
-#   FUZZ_TARGETS   names to run, blank-separated (default: all of fuzz/corpus/*)
+#   FUZZ_SECONDS         seconds per target (default 60); when set, for the survey
+#                        readers' targets too
+#   SURVEY_FUZZ_BUDGET   seconds for all survey readers' targets together, split evenly,
+#                        when FUZZ_SECONDS is not set (default 240, at least 5 each)
+#   FUZZ_TARGETS         names to run, blank-separated (default: all of fuzz/corpus/* and
+#                        survey_<reader> for every folder of tests/survey/fixtures)
+# A survey reader's target is seeded with that reader's test fixtures.
 # Fails when any target finds a crash, a sanitizer report or a broken property; the
 # input that did it is left in build-fuzz/artifacts/.
 set -euo pipefail
@@ -10,6 +15,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
 build="$root/build-fuzz"
 seconds=${FUZZ_SECONDS:-60}
+survey_fixtures="$root/tests/survey/fixtures"
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTEVRA_FUZZ=ON -DTEVRA_BUILD_TESTS=OFF -DTEVRA_BUILD_BENCH=OFF >/dev/null
@@ -22,16 +28,36 @@ export TEVRA_FUZZ_SCRATCH
 TEVRA_FUZZ_SCRATCH=$(mktemp -d "$scratch_base/tevra-fuzz-XXXXXX")
 trap 'rm -rf "$TEVRA_FUZZ_SCRATCH"' EXIT
 
-targets=${FUZZ_TARGETS:-$(cd "$root/fuzz/corpus" && echo *)}
+survey_targets=()
+for dir in "$survey_fixtures"/*/; do
+  [ -d "$dir" ] && survey_targets+=("survey_$(basename "$dir")")
+done
+targets=${FUZZ_TARGETS:-"$(cd "$root/fuzz/corpus" && echo *) ${survey_targets[*]}"}
+survey_count=0
+for name in $targets; do
+  [[ $name == survey_* ]] && survey_count=$((survey_count + 1))
+done
+survey_seconds=$seconds
+if [ -z "${FUZZ_SECONDS:-}" ] && [ "$survey_count" -gt 0 ]; then
+  survey_seconds=$(( ${SURVEY_FUZZ_BUDGET:-240} / survey_count ))
+  [ "$survey_seconds" -ge 5 ] || survey_seconds=5
+fi
 mkdir -p "$build/artifacts"
 failed=()
 for name in $targets; do
-  echo "=== fuzz_$name for ${seconds}s"
+  if [[ $name == survey_* ]]; then
+    target_seconds=$survey_seconds
+    seeds="$survey_fixtures/${name#survey_}"
+  else
+    target_seconds=$seconds
+    seeds="$root/fuzz/corpus/$name"
+  fi
+  echo "=== fuzz_$name for ${target_seconds}s"
   work="$build/corpus-run/$name"
   rm -rf "$work"
   mkdir -p "$work"
-  cp "$root/fuzz/corpus/$name/"* "$work/"
-  args=(-max_total_time="$seconds" -timeout=10 -print_final_stats=1
+  cp "$seeds/"* "$work/"
+  args=(-max_total_time="$target_seconds" -timeout=10 -print_final_stats=1
         -artifact_prefix="$build/artifacts/$name-")
   if [ -f "$root/fuzz/$name.dict" ]; then args+=(-dict="$root/fuzz/$name.dict"); fi
   if ! QT_QPA_PLATFORM=offscreen "$build/fuzz/fuzz_$name" "${args[@]}" "$work" \

@@ -5,7 +5,8 @@
 #   build-ci     warnings as errors, every test
 #   build-asan   address + undefined-behaviour sanitizers, every test but the soak
 #   build-tsan   thread sanitizer, the tests that exercise threads (label "threads"), but the soak
-# and then runs every fuzz target for FUZZ_SECONDS (default 60) each (scripts/fuzz.sh),
+# and then runs every fuzz target for FUZZ_SECONDS (default 60) each, the survey readers'
+# targets for SURVEY_FUZZ_BUDGET (default 240) seconds together (scripts/fuzz.sh),
 # and last builds the Debian package and checks it (scripts/check-package.sh).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 
 namespace survey {
 namespace {
@@ -20,19 +21,27 @@ std::string_view Trim(std::string_view text) {
 std::optional<double> ParseDecimal(std::string_view text) {
   text = Trim(text);
   // from_chars takes no '+' and would take exponents, "inf" and "nan": check the shape
-  // ourselves so that only sign, digits and one point pass.
+  // ourselves so that only sign, digits and one point pass. The same pass gathers the
+  // digits for the fast path below.
   std::size_t i = 0;
+  bool negative = false;
   if (!text.empty() && text.front() == '+') {
     text.remove_prefix(1);
   } else if (!text.empty() && text.front() == '-') {
+    negative = true;
     i = 1;
   }
   std::size_t digits = 0;
   bool point = false;
+  int decimals = 0;
+  std::int64_t mantissa = 0;
   for (; i < text.size(); ++i) {
     const char c = text[i];
     if (IsDigit(c)) {
-      ++digits;
+      if (++digits <= 15) {
+        mantissa = mantissa * 10 + (c - '0');
+        decimals += point;
+      }
     } else if (c == '.' && !point) {
       point = true;
     } else {
@@ -40,9 +49,18 @@ std::optional<double> ParseDecimal(std::string_view text) {
     }
   }
   if (digits == 0) return std::nullopt;
+  // The common field, up to 15 significant digits: its digits as an integer and a power
+  // of ten are both exact doubles, so one division rounds correctly (Clinger's fast
+  // path), many times faster than the general conversion below.
+  if (digits <= 15) {
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const double magnitude = static_cast<double>(mantissa) / kPowers[decimals];
+    return negative ? -magnitude : magnitude;
+  }
   double value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value,
-                                            std::chars_format::fixed);
+  const auto [end, error] =
+      std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
   if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
   return value;
 }

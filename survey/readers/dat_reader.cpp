@@ -1,6 +1,8 @@
 // The comma point list of Chinese CAD surveying software: `name,code,E,N,H`, E (their
 // "Y") before N (their "X"), the code possibly empty but with its comma. Four fields are
 // a 2-D point. Every row is a coordinate record; the file declares no unit.
+#include <algorithm>
+
 #include "survey/lines.h"
 #include "survey/number.h"
 #include "survey/readers/readers.h"
@@ -25,10 +27,22 @@ std::size_t SplitFields(std::string_view line, std::string_view (&fields)[kMaxFi
 
 bool IsNumber(std::string_view field) { return ParseDecimal(field).has_value(); }
 
+// How many points the input can hold at most: a point takes a line and three commas.
+// Reserving that much keeps a large list from peaking at three times its size while the
+// vector grows; the cap keeps a pathological input from asking for more than it needs.
+std::size_t PointsAtMost(std::string_view input) {
+  constexpr std::size_t kCap = std::size_t{1} << 24;
+  std::size_t lines = static_cast<std::size_t>(std::count(input.begin(), input.end(), '\n'));
+  if (lines == 0) lines = static_cast<std::size_t>(std::count(input.begin(), input.end(), '\r'));
+  const std::size_t commas = static_cast<std::size_t>(std::count(input.begin(), input.end(), ','));
+  return std::min({lines + 1, commas / 3 + 1, kCap});
+}
+
 }  // namespace
 
 ReadResult ReadDat(std::string_view input, const ReadOptions&) {
   ReadResult result;
+  result.points.reserve(PointsAtMost(input));
   LineCursor cursor(input);
   std::string_view line;
   long number = 0;
@@ -49,14 +63,8 @@ ReadResult ReadDat(std::string_view input, const ReadOptions&) {
       result.warnings.push_back({WarningKind::DamagedRecord, number, {}});
       continue;
     }
-    Point& p = result.points.emplace_back();
-    p.name.assign(Trim(fields[0]));
-    p.code.assign(Trim(fields[1]));
-    p.e = *e;
-    p.n = *n;
-    p.h = h;
-    p.line = number;
-    p.kind = PointKind::Coordinate;
+    result.points.push_back({std::string(Trim(fields[0])), std::string(Trim(fields[1])), *e, *n, h,
+                             number, PointKind::Coordinate});
   }
   return result;
 }

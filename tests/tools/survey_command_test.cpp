@@ -1,0 +1,234 @@
+// tevra-survey as a user runs it: a real process on real files, with no display. Exit
+// statuses, the warning and error lines, and output that is either complete or absent.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+struct Outcome {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+void Spit(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+class SurveyCommandTest : public ::testing::Test {
+ protected:
+  std::string Path(const std::string& name) const { return dir_.path().toStdString() + "/" + name; }
+
+  // Runs the command in the scratch folder with `stdinBytes` on standard input and an
+  // environment that offers no display.
+  Outcome Run(std::vector<std::string> args, const std::string& stdinBytes = {}) {
+    Spit(Path(".stdin"), stdinBytes);
+    args.insert(args.begin(), TEVRA_SURVEY_PATH);
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+      const std::string entry = *e;
+      if (entry.rfind("DISPLAY=", 0) == 0 || entry.rfind("WAYLAND_DISPLAY=", 0) == 0 ||
+          entry.rfind("QT_QPA_PLATFORM=", 0) == 0)
+        continue;
+      env.push_back(entry);
+    }
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    const std::string in = Path(".stdin"), out = Path(".stdout"), err = Path(".stderr");
+    posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addchdir_np(&actions, dir_.path().toLocal8Bit().constData());
+    pid_t pid = -1;
+    Outcome outcome;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
+      int status = 0;
+      waitpid(pid, &status, 0);
+      if (WIFEXITED(status)) outcome.status = WEXITSTATUS(status);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    outcome.out = Slurp(out);
+    outcome.err = Slurp(err);
+    return outcome;
+  }
+
+  // The names in the scratch folder besides the command's own standard streams.
+  QStringList Files() const {
+    QStringList names = QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden);
+    names.removeAll(".stdin");
+    names.removeAll(".stdout");
+    names.removeAll(".stderr");
+    return names;
+  }
+
+  QTemporaryDir dir_;
+};
+
+const std::string kDat =
+    "K12,,365760.368,2936912.007,1118.852\r\n"
+    "K13,JD,365771.020,2936905.551\r\n"
+    "K14,JD,3657x1.020,2936905.551,1.0\r\n"
+    "\r\n"
+    "K15,,1,2,3\r\n";
+
+TEST_F(SurveyCommandTest, ReadPrintsThePointsCsvAndWarningLines) {
+  Spit(Path("in.dat"), kDat);
+  const Outcome got = Run({"read", "in.dat"});
+  EXPECT_EQ(got.status, 0);
+  EXPECT_EQ(got.out,
+            "name,code,kind,E,N,H,line\r\n"
+            "K12,,PT,365760.3680,2936912.0070,1118.8520,1\r\n"
+            "K13,JD,PT,365771.0200,2936905.5510,,2\r\n"
+            "K15,,PT,1.0000,2.0000,3.0000,5\r\n");
+  EXPECT_EQ(got.err, "in.dat: format: dat\nin.dat:3: warning: damaged record skipped\n");
+
+  // Named on the command line: nothing to report about the choice. Standard input is "-".
+  const Outcome named = Run({"read", "--format", "dat", "-"}, kDat);
+  EXPECT_EQ(named.status, 0);
+  EXPECT_EQ(named.out, got.out);
+  EXPECT_EQ(named.err, "-:3: warning: damaged record skipped\n");
+}
+
+TEST_F(SurveyCommandTest, FormatsListsEveryRowWithWhatItCanDo) {
+  const Outcome got = Run({"formats"});
+  EXPECT_EQ(got.status, 0);
+  EXPECT_NE(got.out.find("csv\trw\t"), std::string::npos);
+  EXPECT_NE(got.out.find("\ndat\trw\t"), std::string::npos);
+  EXPECT_EQ(Run({"--version"}).out.rfind("tevra-survey ", 0), 0u);
+  EXPECT_EQ(Run({"--help"}).status, 0);
+}
+
+TEST_F(SurveyCommandTest, InputFailuresAreStatusOneWithOneLine) {
+  Spit(Path("text.txt"), "nothing a surveyor wrote\n");
+  Spit(Path("damaged.dat"), "A,,1,x,3\r\nB,,y,2,3\r\n");
+  Spit(Path("empty.dat"), "");
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"read", "missing.dat"}, "tevra-survey: missing.dat: cannot read: "},
+      {{"read", "."}, "tevra-survey: .: cannot read: is a directory\n"},
+      {{"read", "text.txt"}, "tevra-survey: text.txt: not in a known format (readers: csv, dat"},
+      {{"read", "--format", "dat", "damaged.dat"},
+       "damaged.dat:1: warning: damaged record skipped\n"
+       "damaged.dat:2: warning: damaged record skipped\n"
+       "tevra-survey: damaged.dat: no point in the input\n"},
+      {{"read", "--format", "dat", "empty.dat"},
+       "tevra-survey: empty.dat: no point in the input\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[c.args.size() - 1]);
+    const Outcome got = Run(c.args);
+    EXPECT_EQ(got.status, 1);
+    EXPECT_EQ(got.out, "");
+    EXPECT_EQ(got.err.substr(0, c.err.size()), c.err);
+    EXPECT_EQ(std::count(got.err.begin(), got.err.end(), '\n'),
+              std::count(c.err.begin(), c.err.end(), '\n') + (c.err.back() == '\n' ? 0 : 1));
+  }
+}
+
+TEST_F(SurveyCommandTest, UsageErrorsAreStatusTwo) {
+  Spit(Path("in.dat"), kDat);
+  const std::vector<std::vector<std::string>> cases = {
+      {},
+      {"list"},
+      {"read", "--colour", "in.dat"},
+      {"read", "--format", "nope", "in.dat"},
+      {"read", "--format"},
+      {"read", "--format=", "in.dat"},
+      {"read", "in.dat", "out.dat"},
+      {"read"},
+      {"read", "--to", "dat", "in.dat"},
+      {"convert", "in.dat", "out.csv"},
+      {"convert", "--to", "nope", "in.dat", "out.csv"},
+      {"convert", "--to", "dat", "in.dat"},
+      {"formats", "extra"},
+      {"read", "--origin", "1,2", "in.dat"},
+      {"read", "--origin", "1,2,3,4", "in.dat"},
+      {"read", "--origin", "1,north,3", "in.dat"},
+  };
+  for (const auto& args : cases) {
+    std::string joined;
+    for (const auto& a : args) joined += a + " ";
+    SCOPED_TRACE(joined);
+    const Outcome got = Run(args);
+    EXPECT_EQ(got.status, 2);
+    EXPECT_EQ(got.err.rfind("tevra-survey: ", 0), 0u) << got.err;
+  }
+  EXPECT_TRUE(Files() == QStringList{"in.dat"});
+  // A good origin, and one whose height is left unknown.
+  EXPECT_EQ(Run({"read", "--origin", "-100.5,2e0,3", "in.dat"}).status, 2);
+  EXPECT_EQ(Run({"read", "--origin", "-100.5,200,", "in.dat"}).status, 0);
+  EXPECT_EQ(Run({"read", "--origin=1,2,3", "in.dat"}).status, 0);
+}
+
+TEST_F(SurveyCommandTest, ConvertReplacesTheOutputOnlyWhenComplete) {
+  Spit(Path("in.dat"), kDat);
+  Spit(Path("out.csv"), "old\n");
+  Outcome got = Run({"convert", "--to", "csv", "in.dat", "out.csv"});
+  EXPECT_EQ(got.status, 0);
+  EXPECT_EQ(got.out, "");
+  EXPECT_EQ(Slurp(Path("out.csv")).rfind("name,code,kind,E,N,H,line\r\nK12,", 0), 0u);
+
+  // Back again, to standard output.
+  got = Run({"convert", "--to", "dat", "out.csv", "-"});
+  EXPECT_EQ(got.status, 0);
+  EXPECT_EQ(got.err, "out.csv: format: csv\n");
+  EXPECT_EQ(got.out,
+            "K12,,365760.368,2936912.007,1118.852\r\n"
+            "K13,JD,365771.020,2936905.551,\r\n"
+            "K15,,1.000,2.000,3.000\r\n");
+
+  // A name the target cannot hold: every such point named on its line, nothing written.
+  Spit(Path("bad.csv"),
+       "name,code,kind,E,N,H,line\r\n\"A,1\",,PT,1,2,3,1\r\nB,,PT,1,2,3,2\r\n,,PT,1,2,3,3\r\n");
+  Spit(Path("out.dat"), "keep me\r\n");
+  got = Run({"convert", "--to", "dat", "bad.csv", "out.dat"});
+  EXPECT_EQ(got.status, 1);
+  EXPECT_EQ(got.err,
+            "bad.csv: format: csv\n"
+            "bad.csv:2: error: point 'A,1' does not fit dat: name has characters the format "
+            "cannot hold\n"
+            "bad.csv:4: error: a point without a name does not fit dat\n");
+  EXPECT_EQ(Slurp(Path("out.dat")), "keep me\r\n");
+
+  // An output that cannot be written leaves no temporary file behind.
+  got = Run({"convert", "--to", "dat", "in.dat", "no/such/folder/out.dat"});
+  EXPECT_EQ(got.status, 1);
+  EXPECT_EQ(got.err.rfind("in.dat: format: dat\nin.dat:3: warning: damaged record skipped\n"
+                          "tevra-survey: no/such/folder/out.dat: cannot write: ",
+                          0),
+            0u)
+      << got.err;
+  EXPECT_EQ(Files(), (QStringList{"bad.csv", "in.dat", "out.csv", "out.dat"}));
+}
+
+}  // namespace
