@@ -32,7 +32,7 @@ depends=$(field Depends)
 depend_names=$(tr ',' '\n' <<<"$depends" | awk '{ print $1 }')
 # From dpkg-shlibdeps (the libraries the programs link) and the run-time additions.
 for need in libc6 libstdc++6 libqt6core6 libqt6widgets6 libqt6printsupport6 libqt6serialport6 \
-            qt6-translations-l10n fonts-wqy-zenhei qt6-wayland libqt6svg6; do
+            libdxflib3 qt6-translations-l10n fonts-wqy-zenhei qt6-wayland libqt6svg6; do
   grep -qxF "$need" <<<"$depend_names" || fail "Depends lacks $need: $depends"
 done
 head -n 1 "$root/packaging/changelog" | grep -q "^tevra ($version) " ||

@@ -9,6 +9,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6printsupport6 qt6-serialport-dev libqt6svg6
   qt6-translations-l10n libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  libdxflib-dev
   fonts-wqy-zenhei
   poppler-utils xvfb xauth
   clang clang-format libclang-rt-14-dev

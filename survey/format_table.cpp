@@ -20,6 +20,14 @@ constexpr Format kFormats[] = {
     {"gts7", "GTS-7 keyword records and name,E,N,H,code lists", "txt", ReadGts7, WriteGts7, DetectGts7},
     {"gtsstream", "STX/ETX block stream sent by total stations", "txt", ReadGtsStream, nullptr, DetectGtsStream},
     {"are", "Trimble/Geodimeter ARE label lines", "are", ReadAre, WriteAre, DetectAre},
+    {"dxf", "AutoCAD R12 DXF: 3-D points on layers by code, labelled by name", "dxf", nullptr, WriteDxf, nullptr},
+    {"geojson", "GeoJSON points in the data's own grid coordinates", "geojson", nullptr, WriteGeoJson, nullptr},
+    {"nikon", "Nikon RAW v2.00 (and its dialects)", "raw", ReadNikon, nullptr, DetectNikon},
+    {"rw5", "Carlson RW5 raw data", "rw5", ReadRw5, nullptr, DetectRw5},
+    {"m5", "Zeiss/Trimble M5", "m5", ReadM5, nullptr, DetectM5},
+    {"zeiss", "Zeiss R4, R5 and REC500", "rec", ReadZeiss, nullptr, DetectZeiss},
+    {"sta", "two-line STA/SC/SD/SA export", "sta", ReadSta, nullptr, DetectSta},
+    {"landxml", "LandXML 1.x points and raw observations", "xml", ReadLandXml, nullptr, DetectLandXml},
 };
 // clang-format on
 

@@ -18,6 +18,18 @@ ReadResult ReadGtsStream(std::string_view input, const ReadOptions& options);
 int DetectGtsStream(std::string_view input);
 ReadResult ReadAre(std::string_view input, const ReadOptions& options);
 int DetectAre(std::string_view input);
+ReadResult ReadNikon(std::string_view input, const ReadOptions& options);
+int DetectNikon(std::string_view input);
+ReadResult ReadRw5(std::string_view input, const ReadOptions& options);
+int DetectRw5(std::string_view input);
+ReadResult ReadM5(std::string_view input, const ReadOptions& options);
+int DetectM5(std::string_view input);
+ReadResult ReadZeiss(std::string_view input, const ReadOptions& options);
+int DetectZeiss(std::string_view input);
+ReadResult ReadSta(std::string_view input, const ReadOptions& options);
+int DetectSta(std::string_view input);
+ReadResult ReadLandXml(std::string_view input, const ReadOptions& options);
+int DetectLandXml(std::string_view input);
 
 ReadResult ReadDat(std::string_view input, const ReadOptions& options);
 int DetectDat(std::string_view input);

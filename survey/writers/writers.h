@@ -13,5 +13,7 @@ WriteResult WriteSdr33(std::span<const Point> points, const WriteContext& contex
 WriteResult WriteGts7(std::span<const Point> points, const WriteContext& context);
 WriteResult WriteAre(std::span<const Point> points, const WriteContext& context);
 WriteResult WriteDat(std::span<const Point> points, const WriteContext& context);
+WriteResult WriteDxf(std::span<const Point> points, const WriteContext& context);
+WriteResult WriteGeoJson(std::span<const Point> points, const WriteContext& context);
 
 }  // namespace survey

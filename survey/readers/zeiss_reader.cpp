@@ -1,0 +1,107 @@
+// Zeiss R4, R5 and REC500. R4/R5 are `|`-separated with a 10-character identification
+// (`KR NTR1100`: record type, code, number); REC500 has fixed columns and alternating
+// type and value tokens, without units.
+#include "survey/lines.h"
+#include "survey/number.h"
+#include "survey/readers/fields.h"
+#include "survey/readers/readers.h"
+#include "survey/readers/zeiss_records.h"
+
+namespace survey {
+namespace {
+
+ZeissValue Value(std::string_view block) {
+  ZeissValue v;
+  v.type = Trim(block.substr(0, 2));
+  std::string_view rest = Trim(block.substr(std::min<std::size_t>(2, block.size())));
+  const std::size_t blank = std::min(rest.find(' '), rest.size());
+  v.value = rest.substr(0, blank);
+  v.unit = Trim(rest.substr(blank));
+  return v;
+}
+
+std::string_view Columns(std::string_view line, std::size_t first, std::size_t last) {
+  return first - 1 < line.size() ? line.substr(first - 1, last - first + 1) : std::string_view{};
+}
+
+bool IsDigits(std::string_view text) {
+  if (text.empty()) return false;
+  for (char c : text)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+// REC500: counter in 4-7, number in 9-27, marker in 28, code in 29-35, tokens from 37.
+bool Rec500(std::string_view line, ZeissRecord& r) {
+  if (line.size() < 37 || !IsDigits(Columns(line, 4, 7))) return false;
+  r.name = Trim(Columns(line, 9, 27));
+  r.station = Columns(line, 28, 28) == "S";
+  r.code = Trim(Columns(line, 29, 35));
+  std::string_view rest = line.substr(36);
+  while (r.count < r.values.size()) {
+    rest = Trim(rest);
+    if (rest.empty()) break;
+    const std::size_t a = std::min(rest.find(' '), rest.size());
+    ZeissValue v;
+    v.type = rest.substr(0, a);
+    rest = Trim(rest.substr(a));
+    const std::size_t b = std::min(rest.find(' '), rest.size());
+    v.value = rest.substr(0, b);
+    rest = rest.substr(b);
+    r.values[r.count++] = v;
+  }
+  return true;
+}
+
+}  // namespace
+
+ReadResult ReadZeiss(std::string_view input, const ReadOptions& options) {
+  ZeissRecords records(options);
+  LineCursor cursor(input);
+  std::string_view line;
+  long number = 0;
+  while (cursor.Next(line, number)) {
+    if (Trim(line) == "END") break;
+    ZeissRecord r;
+    r.line = number;
+    if (line.starts_with("For R4|") || line.starts_with("For R5|")) {
+      const auto f = SplitFields<8>(line, '|');
+      const std::size_t id = line.starts_with("For R5|") ? 2 : 1;
+      const std::string_view ident = f[id];
+      const std::string_view type = ident.substr(0, std::min<std::size_t>(2, ident.size()));
+      r.text = type == "TR";
+      if (!r.text && type != "KR") continue;
+      r.code = Trim(Columns(ident, 4, 6));
+      r.name = Trim(Columns(ident, 7, 10));
+      for (std::size_t i = id + 1; i < f.count; ++i) {
+        const ZeissValue v = Value(f[i]);
+        if (!v.type.empty()) r.values[r.count++] = v;
+      }
+    } else if (!Rec500(line, r)) {
+      continue;
+    }
+    records.Add(r);
+  }
+  return records.Finish();
+}
+
+int DetectZeiss(std::string_view input) {
+  LineCursor cursor(input.substr(0, 8192));
+  std::string_view line;
+  long number = 0;
+  int hits = 0, lines = 0;
+  while (cursor.Next(line, number) && number <= 100) {
+    if (Trim(line).empty() || Trim(line) == "END") continue;
+    ++lines;
+    if (line.starts_with("For R4|") || line.starts_with("For R5|Adr")) {
+      ++hits;
+    } else if (line.size() >= 37 && IsDigits(Columns(line, 4, 7)) &&
+               (line.find(" X ") != std::string_view::npos ||
+                line.find(" Y ") != std::string_view::npos)) {
+      ++hits;
+    }
+  }
+  return hits > 0 && hits * 2 >= lines ? 85 : 0;
+}
+
+}  // namespace survey

@@ -1,0 +1,78 @@
+// GeoJSON: a FeatureCollection of Point features in the shape RFC 7946 gives, but in the
+// data's own grid coordinates (a surveyor's grid is not WGS 84, and reprojecting needs
+// the zone, which no instrument file states). JSON is UTF-8: names and codes that are
+// not UTF-8 are read as GBK, the code page of the instruments this program serves.
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStringDecoder>
+#include <cmath>
+
+#include "survey/writers/writers.h"
+
+namespace survey {
+namespace {
+
+double Rounded(double value) { return std::round(value * 1e4) / 1e4 + 0.0; }
+
+// UTF-8 when it is valid UTF-8, else GBK; a byte that is neither becomes U+FFFD. The
+// GBK structure is checked here, as a decoder maps stray bytes such as 0xFF into the
+// private use area rather than to U+FFFD.
+QString Text(const std::string& bytes) {
+  const QByteArray raw = QByteArray::fromRawData(bytes.data(),
+                                                 static_cast<qsizetype>(bytes.size()));
+  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  QString text = utf8.decode(raw);
+  if (!utf8.hasError()) return text;
+
+  QStringDecoder gbk("GBK", QStringDecoder::Flag::Stateless);
+  if (!gbk.isValid()) return QString::fromUtf8(raw);  // replaces what is not UTF-8
+  text.clear();
+  qsizetype run = 0;  // start of the current run of well-formed GBK
+  const auto flush = [&](qsizetype end) {
+    if (end > run) text += gbk.decode(raw.sliced(run, end - run));
+  };
+  for (qsizetype i = 0; i < raw.size();) {
+    const auto lead = static_cast<unsigned char>(raw[i]);
+    if (lead < 0x80) {
+      ++i;
+      continue;
+    }
+    const auto trail = i + 1 < raw.size() ? static_cast<unsigned char>(raw[i + 1]) : 0;
+    if (lead >= 0x81 && lead <= 0xFE && trail >= 0x40 && trail <= 0xFE && trail != 0x7F) {
+      i += 2;
+      continue;
+    }
+    flush(i);
+    text += QChar(QChar::ReplacementCharacter);
+    run = ++i;
+  }
+  flush(raw.size());
+  return text;
+}
+
+}  // namespace
+
+WriteResult WriteGeoJson(std::span<const Point> points, const WriteContext& /*context*/) {
+  QJsonArray features;
+  for (const Point& p : points) {
+    QJsonArray coordinates{Rounded(p.e), Rounded(p.n)};
+    if (p.h) coordinates.append(Rounded(*p.h));
+    const QJsonObject geometry{{"type", "Point"}, {"coordinates", coordinates}};
+    const QJsonObject properties{{"name", Text(p.name)},
+                                 {"code", Text(p.code)},
+                                 {"kind", KindCode(p.kind)},
+                                 {"line", static_cast<qint64>(p.line)}};
+    features.append(
+        QJsonObject{{"type", "Feature"}, {"geometry", geometry}, {"properties", properties}});
+  }
+  const QJsonObject collection{{"type", "FeatureCollection"}, {"features", features}};
+  // JSON escapes line breaks inside strings, so every LF here ends a line.
+  const QByteArray json =
+      QJsonDocument(collection).toJson(QJsonDocument::Indented).replace("\n", "\r\n");
+  WriteResult result;
+  result.bytes.assign(json.constData(), static_cast<std::size_t>(json.size()));
+  return result;
+}
+
+}  // namespace survey
