@@ -26,8 +26,6 @@ class LineAssembly {
   // inserted. None for the first line, which goes where clearing the pane left the
   // caret.
   std::optional<std::size_t> offset() const { return offset_; }
-  // Bytes of over-long lines that were counted but not kept, this session.
-  std::size_t leftOut() const { return leftOut_; }
 
  private:
   std::string pending_;  // the kept bytes since the previous CR, without CR and LF
@@ -35,7 +33,6 @@ class LineAssembly {
   std::optional<std::size_t> offset_;
   std::size_t received_ = 0;  // bytes taken into lines this session
   std::size_t inserted_ = 0;  // bytes of completed lines this session
-  std::size_t leftOut_ = 0;
   bool firstByte_ = true;
   bool firstLine_ = true;
 };

@@ -53,7 +53,8 @@ std::string DownloadProgressText(std::size_t lines, std::uint64_t bytes,
 }
 
 std::string DownloadSummaryText(DownloadEnding ending, std::size_t lines, std::uint64_t bytes,
-                                bool captureMissing, std::optional<LineErrors> errors) {
+                                bool captureMissing,
+                                const std::optional<win::CommLineErrors>& errors) {
   std::string text = std::string("下载结束 (") + EndingText(ending) + "): " + Number(lines) +
                      " 行, " + Number(bytes) + " 字节";
   if (captureMissing) text += "; 未保存原始数据";

@@ -7,8 +7,8 @@
 
 #include "platform/comm/port_names.h"
 #include "platform/ui/message_box.h"
-#include "transfer/download_capture.h"
-#include "transfer/left_out_tally.h"
+#include "transfer/capture/download_capture.h"
+#include "transfer/capture/left_out_tally.h"
 #include "transfer/line_assembly.h"
 #include "transfer/transfer.h"
 #include "transfer/transfer_progress.h"
@@ -159,10 +159,7 @@ unsigned ReceiveThreadProc(TransferJob job) {
                                       : ending;
   const CaptureResult kept = capture.Finish(
       captured, tally.Lines(), tally.LeftOut(ending == DownloadEnding::kEndMark, paneLength));
-  std::optional<LineErrors> errors;
-  if (kept.errors.frame && kept.errors.parity)
-    errors = LineErrors{*kept.errors.frame, *kept.errors.parity};
-  report.End(progress->Summary(ending, /*captureMissing=*/!kept.saved, errors));
+  report.End(progress->Summary(ending, /*captureMissing=*/!kept.saved, kept.errors));
 
   // Each ending releases the port and the pane in its own order: after a time-out the
   // port stays held until the user has read the message. A stop ends as the end mark

@@ -36,7 +36,7 @@ std::string DownloadProgress::ProgressText() const {
 }
 
 std::string DownloadProgress::Summary(DownloadEnding ending, bool captureMissing,
-                                      std::optional<LineErrors> errors) const {
+                                      const std::optional<win::CommLineErrors>& errors) const {
   return DownloadSummaryText(ending, Lines(), Bytes(), captureMissing, errors);
 }
 

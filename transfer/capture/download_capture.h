@@ -12,24 +12,22 @@
 #include <optional>
 #include <string>
 
+#include <QCryptographicHash>
+
 #include "platform/comm/comm.h"
+#include "platform/files/file_ops.h"
 #include "settings/comm_settings.h"
 #include "transfer/progress_texts.h"
-#include "transfer/sha256.h"
 
 namespace tevra {
 
 // The report's word for an ending: endmark, timeout, failure, stopped.
 const char* DownloadEndingName(DownloadEnding ending);
 
-// The driver's line-error counts over one transfer; none where the device keeps none.
-struct LineErrorDelta {
-  std::optional<std::uint32_t> frame, parity, overrun, brk;
-};
-
 struct CaptureResult {
   bool saved = false;  // the capture and its report are whole on disk
-  LineErrorDelta errors;
+  // The driver's line-error counts over the transfer; none where the device keeps none.
+  std::optional<win::CommLineErrors> errors;
   std::filesystem::path raw;  // the capture file when saved
 };
 
@@ -75,13 +73,13 @@ class DownloadCapture {
 
   std::filesystem::path folder_;
   std::string stem_;
-  int fd_ = -1;
+  files::Fd fd_;
   bool failed_ = false;
   std::unique_ptr<unsigned char[]> buffer_;
   std::size_t used_ = 0;
   std::size_t room_ = 0;
   std::uint64_t bytes_ = 0;
-  Sha256 hash_;
+  QCryptographicHash hash_{QCryptographicHash::Sha256};
 };
 
 }  // namespace tevra

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/comm/comm.h"
 #include "settings/comm_settings.h"
 
 namespace tevra {
@@ -26,7 +27,7 @@ struct CaptureReport {
   std::uint64_t leftOut = 0;
   std::string ending;  // endmark, timeout, failure or stopped
   // The driver's counts over the transfer; none where the device keeps none.
-  std::optional<std::uint32_t> frame, parity, overrun, brk;
+  std::optional<win::CommLineErrors> errors;
   std::string sha256;
 };
 

@@ -1,11 +1,11 @@
-#include "transfer/capture_list.h"
+#include "transfer/capture/capture_list.h"
 
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <string>
 
-#include "transfer/capture_report.h"
+#include "transfer/capture/capture_report.h"
 
 namespace tevra {
 namespace fs = std::filesystem;

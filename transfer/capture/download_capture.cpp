@@ -1,4 +1,4 @@
-#include "transfer/download_capture.h"
+#include "transfer/capture/download_capture.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -6,8 +6,8 @@
 
 #include <cerrno>
 
-#include "transfer/capture_folder.h"
-#include "transfer/capture_report.h"
+#include "transfer/capture/capture_folder.h"
+#include "transfer/capture/capture_report.h"
 
 namespace tevra {
 namespace fs = std::filesystem;
@@ -21,24 +21,6 @@ std::optional<win::CommLineErrors> ReadLineErrors(win::HANDLE port) {
   win::CommLineErrors counts{};
   if (!win::GetCommLineErrors(port, &counts)) return std::nullopt;
   return counts;
-}
-
-bool WriteAll(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::write(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-void SyncFolder(const fs::path& folder) {
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
 }
 
 }  // namespace
@@ -65,8 +47,8 @@ DownloadCapture::DownloadCapture(const CommSettings& settings, std::string devic
       startErrors_(ReadLineErrors(port)),
       folder_(CaptureFolder()) {
   if (MakeCaptureFolder(folder_))
-    fd_ = CreateCaptureFile(folder_, CaptureStem(start_, settings_.m_strPort), &stem_);
-  if (fd_ < 0) {
+    fd_.reset(CreateCaptureFile(folder_, CaptureStem(start_, settings_.m_strPort), &stem_));
+  if (!fd_) {
     failed_ = true;
     return;
   }
@@ -77,16 +59,14 @@ DownloadCapture::DownloadCapture(const CommSettings& settings, std::string devic
 
 DownloadCapture::~DownloadCapture() {
   // Not finished (the worker left early): what was written stays, without a report.
-  if (fd_ >= 0) {
-    WriteOut(buffer_.get(), used_);
-    ::close(fd_);
-  }
+  if (fd_) WriteOut(buffer_.get(), used_);
 }
 
 bool DownloadCapture::WriteOut(const unsigned char* bytes, std::size_t count) {
   if (count == 0) return true;
-  hash_.Update(bytes, count);
-  return WriteAll(fd_, reinterpret_cast<const char*>(bytes), count);
+  const char* data = reinterpret_cast<const char*>(bytes);
+  hash_.addData(QByteArrayView(data, static_cast<qsizetype>(count)));
+  return files::WriteAll(fd_.get(), std::string_view(data, count)) == 0;
 }
 
 void DownloadCapture::Fail() {
@@ -120,19 +100,18 @@ CaptureResult DownloadCapture::Finish(DownloadEnding ending, std::uint64_t lines
   CaptureResult result;
   if (const auto endErrors = ReadLineErrors(port_); startErrors_ && endErrors) {
     // Unsigned subtraction: the driver's counters may wrap during a long transfer.
-    result.errors.frame = endErrors->frame - startErrors_->frame;
-    result.errors.parity = endErrors->parity - startErrors_->parity;
-    result.errors.overrun = endErrors->overrun - startErrors_->overrun;
-    result.errors.brk = endErrors->brk - startErrors_->brk;
+    result.errors = win::CommLineErrors{endErrors->frame - startErrors_->frame,
+                                        endErrors->parity - startErrors_->parity,
+                                        endErrors->overrun - startErrors_->overrun,
+                                        endErrors->brk - startErrors_->brk};
   }
-  if (fd_ < 0) return result;
+  if (!fd_) return result;
 
   bool whole = !failed_ && WriteOut(buffer_.get(), used_);
   Fail();  // nothing more goes to the file
   bool reportMade = false;
-  whole = whole && ::fsync(fd_) == 0;
-  whole = (::close(fd_) == 0) && whole;
-  fd_ = -1;
+  whole = whole && ::fsync(fd_.get()) == 0;
+  whole = fd_.Close() == 0 && whole;
 
   if (whole) {
     CaptureReport report;
@@ -145,19 +124,16 @@ CaptureResult DownloadCapture::Finish(DownloadEnding ending, std::uint64_t lines
     report.lines = lines;
     report.leftOut = leftOut;
     report.ending = DownloadEndingName(ending);
-    report.frame = result.errors.frame;
-    report.parity = result.errors.parity;
-    report.overrun = result.errors.overrun;
-    report.brk = result.errors.brk;
-    report.sha256 = hash_.HexDigest();
+    report.errors = result.errors;
+    report.sha256 = hash_.result().toHex().toStdString();
     const std::string text = FormatCaptureReport(report);
     const fs::path path = folder_ / (stem_ + ".txt");
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    whole = reportMade = fd >= 0;
+    files::Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    whole = reportMade = bool(fd);
     if (whole) {
-      ::fchmod(fd, 0600);
-      whole = WriteAll(fd, text.data(), text.size()) && ::fsync(fd) == 0;
-      whole = (::close(fd) == 0) && whole;
+      ::fchmod(fd.get(), 0600);
+      whole = files::WriteAll(fd.get(), text) == 0 && ::fsync(fd.get()) == 0;
+      whole = fd.Close() == 0 && whole;
     }
   }
   if (!whole) {
@@ -166,7 +142,7 @@ CaptureResult DownloadCapture::Finish(DownloadEnding ending, std::uint64_t lines
     RemoveFiles(reportMade);
     return result;
   }
-  SyncFolder(folder_);
+  files::SyncFolder(folder_);
   result.saved = true;
   result.raw = folder_ / (stem_ + ".raw");
   return result;

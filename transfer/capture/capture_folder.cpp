@@ -1,7 +1,6 @@
-#include "transfer/capture_folder.h"
+#include "transfer/capture/capture_folder.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +8,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <tuple>
+
+#include "platform/files/user_folders.h"
 
 namespace tevra {
 namespace fs = std::filesystem;
@@ -20,17 +21,6 @@ constexpr std::string_view kReport = ".txt";
 constexpr std::size_t kStampSize = 16;
 // A port text may be a long path; the file name must stay within NAME_MAX.
 constexpr std::size_t kPortPartLimit = 128;
-
-std::string HomeFolder() {
-  const char* home = std::getenv("HOME");
-  if (home && home[0] == '/') return home;
-  struct passwd entry {};
-  struct passwd* found = nullptr;
-  char buffer[4096];
-  if (getpwuid_r(getuid(), &entry, buffer, sizeof buffer, &found) == 0 && found && found->pw_dir)
-    return found->pw_dir;
-  return {};
-}
 
 bool IsStamp(std::string_view name) {
   if (name.size() <= kStampSize) return false;
@@ -57,11 +47,7 @@ unsigned long SameSecondNumber(std::string_view stem) {
 }  // namespace
 
 fs::path CaptureFolder() {
-  const char* xdg = std::getenv("XDG_STATE_HOME");
-  // A relative value is to be ignored, as the XDG rules say.
-  const fs::path base = xdg && xdg[0] == '/' ? fs::path(xdg)
-                                             : fs::path(HomeFolder()) / ".local/state";
-  return base / "tevra" / "captures";
+  return files::XdgBaseFolder("XDG_STATE_HOME", ".local/state") / "tevra" / "captures";
 }
 
 bool MakeCaptureFolder(const fs::path& folder) {

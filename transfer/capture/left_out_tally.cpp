@@ -1,4 +1,4 @@
-#include "transfer/left_out_tally.h"
+#include "transfer/capture/left_out_tally.h"
 
 namespace tevra {
 
