@@ -5,13 +5,16 @@
 #include <optional>
 #include <string>
 
+#include "transfer/text_pane.h"
+
 namespace tevra {
 
 class LineAssembly {
  public:
-  // The most bytes of one line that are kept: as much as the pane holds in all. Line
-  // noise without a CR must not grow the buffer without end.
-  static constexpr std::size_t kLineLimit = 0xFFFFF;
+  // The most bytes of one line that are kept: as much as the pane holds in all, so a
+  // line cut to it can never go into the pane whole. Line noise without a CR must not
+  // grow the buffer without end.
+  static constexpr std::size_t kLineLimit = kPaneTextLimit;
 
   enum class Step { kMore, kLine, kEndMark };
 

@@ -44,8 +44,6 @@ class DownloadProgress : public TransferStatus {
   std::uint64_t Bytes() const { return bytesSeen_; }
 
   std::string ProgressText() const override;
-  std::string Summary(DownloadEnding ending, bool captureMissing,
-                      const std::optional<win::CommLineErrors>& errors) const;
 
  private:
   std::uint64_t bytesSeen_ = 0;  // the worker's own count

@@ -71,7 +71,10 @@ std::string FormatCaptureReport(const CaptureReport& r) {
   line("device", ReportValue(r.device));
   line("settings", ReportValue(r.settings));
   line("bytes", std::to_string(r.bytes));
+  line("captured", std::to_string(r.captured));
+  line("capped", r.capped ? "yes" : "no");
   line("lines", std::to_string(r.lines));
+  line("lines_left_out", std::to_string(r.linesLeftOut));
   line("left_out", std::to_string(r.leftOut));
   line("ending", r.ending);
   line("frame", Count(r.errors, &win::CommLineErrors::frame));

@@ -1,9 +1,9 @@
 #pragma once
 // The report beside each raw capture: ASCII key=value lines, one per field, in this
-// order: start, end, port, device, settings, bytes, lines, left_out, ending, frame,
-// parity, overrun, break, sha256. Texts that are not printable ASCII (a port text in
-// code page 936, a tab) are written as \xNN, a backslash as \\, so every value stays
-// on its line and in ASCII.
+// order: start, end, port, device, settings, bytes, captured, capped, lines,
+// lines_left_out, left_out, ending, frame, parity, overrun, break, sha256. Texts that are not
+// printable ASCII (a port text in code page 936, a tab) are written as \xNN, a backslash as \\, so
+// every value stays on its line and in ASCII.
 #include <cstdint>
 #include <ctime>
 #include <map>
@@ -19,16 +19,19 @@ namespace tevra {
 struct CaptureReport {
   std::time_t start = 0;
   std::time_t end = 0;
-  std::string port;      // the port text as the settings hold it
-  std::string device;    // the device it stood for
-  std::string settings;  // see LineSettingsText
-  std::uint64_t bytes = 0;
-  std::uint64_t lines = 0;
-  std::uint64_t leftOut = 0;
-  std::string ending;  // endmark, timeout, failure or stopped
+  std::string port;                // the port text as the settings hold it
+  std::string device;              // the device it stood for
+  std::string settings;            // see LineSettingsText
+  std::uint64_t bytes = 0;         // read
+  std::uint64_t captured = 0;      // in the capture file: fewer than read when capped
+  bool capped = false;             // the capture reached its size limit
+  std::uint64_t lines = 0;         // put into the pane
+  std::uint64_t linesLeftOut = 0;  // completed once the pane was full
+  std::uint64_t leftOut = 0;       // bytes read that are not in the pane
+  std::string ending;              // endmark, timeout, failure or stopped
   // The driver's counts over the transfer; none where the device keeps none.
   std::optional<win::CommLineErrors> errors;
-  std::string sha256;
+  std::string sha256;  // of the capture file
 };
 
 std::string FormatCaptureReport(const CaptureReport& report);

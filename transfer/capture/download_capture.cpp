@@ -1,12 +1,7 @@
 #include "transfer/capture/download_capture.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <algorithm>
 
-#include <cerrno>
-
-#include "transfer/capture/capture_folder.h"
 #include "transfer/capture/capture_report.h"
 
 namespace tevra {
@@ -45,28 +40,43 @@ DownloadCapture::DownloadCapture(const CommSettings& settings, std::string devic
       port_(port),
       start_(std::time(nullptr)),
       startErrors_(ReadLineErrors(port)),
+      limits_(CurrentCaptureLimits()),
       folder_(CaptureFolder()) {
-  if (MakeCaptureFolder(folder_))
+  if (MakeCaptureFolder(folder_)) {
+    // Room is made before the new capture exists, so that it can never be the one to
+    // go; the folder's byte limit leaves room for a whole capture.
+    const std::uint64_t others = limits_.folderBytes > limits_.captureBytes
+                                     ? limits_.folderBytes - limits_.captureBytes
+                                     : 0;
+    RemoveOldCaptures(folder_, limits_.count > 0 ? limits_.count - 1 : 0, others);
     fd_.reset(CreateCaptureFile(folder_, CaptureStem(start_, settings_.m_strPort), &stem_));
+  }
   if (!fd_) {
     failed_ = true;
     return;
   }
   buffer_ = std::make_unique<unsigned char[]>(kBufferSize);
-  room_ = kBufferSize;
-  RemoveOldCaptures(folder_);
+  room_ = Room();
 }
 
 DownloadCapture::~DownloadCapture() {
   // Not finished (the worker left early): what was written stays, without a report.
-  if (fd_) WriteOut(buffer_.get(), used_);
+  if (fd_ && !failed_) WriteOut(buffer_.get(), used_);
+}
+
+std::size_t DownloadCapture::Room() const {
+  const std::uint64_t left = limits_.captureBytes -
+                             std::min(limits_.captureBytes, written_ + used_);
+  return static_cast<std::size_t>(std::min<std::uint64_t>(kBufferSize - used_, left));
 }
 
 bool DownloadCapture::WriteOut(const unsigned char* bytes, std::size_t count) {
   if (count == 0) return true;
   const char* data = reinterpret_cast<const char*>(bytes);
   hash_.addData(QByteArrayView(data, static_cast<qsizetype>(count)));
-  return files::WriteAll(fd_.get(), std::string_view(data, count)) == 0;
+  if (files::WriteAll(fd_.get(), std::string_view(data, count)) != 0) return false;
+  written_ += count;
+  return true;
 }
 
 void DownloadCapture::Fail() {
@@ -76,27 +86,31 @@ void DownloadCapture::Fail() {
 }
 
 void DownloadCapture::Spill(const unsigned char* bytes, std::size_t count) {
-  if (failed_) return;
+  if (failed_ || capped_) return;
+  // What the limit still lets in; the rest is counted, not kept.
+  const std::uint64_t left = limits_.captureBytes -
+                             std::min(limits_.captureBytes, written_ + used_);
+  if (count > left) {
+    capped_ = true;
+    count = static_cast<std::size_t>(left);
+  }
   if (!WriteOut(buffer_.get(), used_)) return Fail();
   used_ = 0;
-  room_ = kBufferSize;
   if (count >= kBufferSize) {
-    if (!WriteOut(bytes, count)) Fail();
-    return;
+    if (!WriteOut(bytes, count)) return Fail();
+  } else {
+    std::memcpy(buffer_.get(), bytes, count);
+    used_ = count;
   }
-  std::memcpy(buffer_.get(), bytes, count);
-  used_ = count;
-  room_ = kBufferSize - count;
+  room_ = capped_ ? 0 : Room();
 }
 
-void DownloadCapture::RemoveFiles(bool report) {
+void DownloadCapture::RemoveFiles() {
   std::error_code ec;
   fs::remove(folder_ / (stem_ + ".raw"), ec);
-  if (report) fs::remove(folder_ / (stem_ + ".txt"), ec);
 }
 
-CaptureResult DownloadCapture::Finish(DownloadEnding ending, std::uint64_t lines,
-                                      std::uint64_t leftOut) {
+CaptureResult DownloadCapture::Finish(DownloadEnding ending, const PaneCounts& pane) {
   CaptureResult result;
   if (const auto endErrors = ReadLineErrors(port_); startErrors_ && endErrors) {
     // Unsigned subtraction: the driver's counters may wrap during a long transfer.
@@ -107,12 +121,8 @@ CaptureResult DownloadCapture::Finish(DownloadEnding ending, std::uint64_t lines
   }
   if (!fd_) return result;
 
-  bool whole = !failed_ && WriteOut(buffer_.get(), used_);
+  bool whole = !failed_ && WriteOut(buffer_.get(), used_) && ::fsync(fd_.get()) == 0;
   Fail();  // nothing more goes to the file
-  bool reportMade = false;
-  whole = whole && ::fsync(fd_.get()) == 0;
-  whole = fd_.Close() == 0 && whole;
-
   if (whole) {
     CaptureReport report;
     report.start = start_;
@@ -121,29 +131,38 @@ CaptureResult DownloadCapture::Finish(DownloadEnding ending, std::uint64_t lines
     report.device = device_;
     report.settings = LineSettingsText(settings_);
     report.bytes = bytes_;
-    report.lines = lines;
-    report.leftOut = leftOut;
+    report.captured = written_;
+    report.capped = capped_;
+    report.lines = pane.lines;
+    report.linesLeftOut = pane.linesLeftOut;
+    report.leftOut = pane.leftOut;
     report.ending = DownloadEndingName(ending);
     report.errors = result.errors;
     report.sha256 = hash_.result().toHex().toStdString();
-    const std::string text = FormatCaptureReport(report);
-    const fs::path path = folder_ / (stem_ + ".txt");
-    files::Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-    whole = reportMade = bool(fd);
-    if (whole) {
-      ::fchmod(fd.get(), 0600);
-      whole = files::WriteAll(fd.get(), text) == 0 && ::fsync(fd.get()) == 0;
-      whole = fd.Close() == 0 && whole;
-    }
+    // Whole or not at all: a kill while it is written leaves no report, and the
+    // capture stays one without (as a running one is).
+    whole = files::ReplaceFile(folder_ / (stem_ + ".txt"), FormatCaptureReport(report), 0600) == 0;
   }
   if (!whole) {
     // A capture cut short, or one without its report, would pass for what was read;
     // the pane still holds the download, and the user is told the capture is missing.
-    RemoveFiles(reportMade);
+    RemoveFiles();
+    fd_.reset();
     return result;
   }
-  files::SyncFolder(folder_);
+  // The new capture counts now with its real size. It is still locked, so it stays.
+  RemoveOldCaptures(folder_, limits_.count, limits_.folderBytes);
+  whole = fd_.Close() == 0;
+  if (!whole) {
+    // The report is already there; the file system lost bytes it had taken.
+    std::error_code ec;
+    fs::remove(folder_ / (stem_ + ".txt"), ec);
+    RemoveFiles();
+    return result;
+  }
   result.saved = true;
+  result.capped = capped_;
+  result.captured = written_;
   result.raw = folder_ / (stem_ + ".raw");
   return result;
 }
