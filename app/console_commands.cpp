@@ -3,7 +3,7 @@
 #include <iostream>
 
 #include "platform/comm/port_list.h"
-#include "transfer/capture_list.h"
+#include "transfer/capture/capture_list.h"
 
 namespace tevra {
 

@@ -16,6 +16,15 @@ bool GoOnDespiteUnsavedText(TextPane& pane) {
   return AfxMessageBox(texts::kTextNotSaved, MB_YESNO) != IDNO;
 }
 
+// The last resort of a worker whose transfer threw past its own handling: the
+// transfer ends as a failure of the line does, not the program.
+void EndFailedWorker() noexcept {
+  try {
+    if (!TransfersCancelled()) AfxMessageBox(texts::kCommFailed, MB_OK);
+  } catch (...) {
+  }
+}
+
 // The worker owns its job and its lease; the thread is never joined. A thread that
 // cannot be started is not reported, as nothing has changed.
 template <class Proc>
@@ -24,7 +33,11 @@ void StartWorker(Proc proc, TransferJob job) {
   WorkerLease lease;
   try {
     std::thread([proc, job = std::move(job), lease = std::move(lease)]() mutable {
-      proc(std::move(job));
+      try {
+        proc(std::move(job));
+      } catch (...) {
+        EndFailedWorker();
+      }
     }).detach();
   } catch (const std::exception&) {
   }

@@ -20,10 +20,7 @@ LineAssembly::Step LineAssembly::Take(unsigned char byte) {
   if (byte != kCR && byte != kLF) {
     // Bytes beyond the limit are not received as far as the offsets go: the line's
     // kept part is what the pane gets.
-    if (pending_.size() >= kLineLimit) {
-      ++leftOut_;
-      return Step::kMore;
-    }
+    if (pending_.size() >= kLineLimit) return Step::kMore;
     pending_.push_back(static_cast<char>(byte));
   }
   ++received_;

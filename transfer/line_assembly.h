@@ -5,13 +5,16 @@
 #include <optional>
 #include <string>
 
+#include "transfer/text_pane.h"
+
 namespace tevra {
 
 class LineAssembly {
  public:
-  // The most bytes of one line that are kept: as much as the pane holds in all. Line
-  // noise without a CR must not grow the buffer without end.
-  static constexpr std::size_t kLineLimit = 0xFFFFF;
+  // The most bytes of one line that are kept: as much as the pane holds in all, so a
+  // line cut to it can never go into the pane whole. Line noise without a CR must not
+  // grow the buffer without end.
+  static constexpr std::size_t kLineLimit = kPaneTextLimit;
 
   enum class Step { kMore, kLine, kEndMark };
 
@@ -26,8 +29,6 @@ class LineAssembly {
   // inserted. None for the first line, which goes where clearing the pane left the
   // caret.
   std::optional<std::size_t> offset() const { return offset_; }
-  // Bytes of over-long lines that were counted but not kept, this session.
-  std::size_t leftOut() const { return leftOut_; }
 
  private:
   std::string pending_;  // the kept bytes since the previous CR, without CR and LF
@@ -35,7 +36,6 @@ class LineAssembly {
   std::optional<std::size_t> offset_;
   std::size_t received_ = 0;  // bytes taken into lines this session
   std::size_t inserted_ = 0;  // bytes of completed lines this session
-  std::size_t leftOut_ = 0;
   bool firstByte_ = true;
   bool firstLine_ = true;
 };

@@ -52,11 +52,16 @@ std::string DownloadProgressText(std::size_t lines, std::uint64_t bytes,
   return "下载中: " + Number(lines) + " 行, " + Number(bytes) + " 字节, " + DurationText(elapsed);
 }
 
-std::string DownloadSummaryText(DownloadEnding ending, std::size_t lines, std::uint64_t bytes,
-                                bool captureMissing, std::optional<LineErrors> errors) {
-  std::string text = std::string("下载结束 (") + EndingText(ending) + "): " + Number(lines) +
-                     " 行, " + Number(bytes) + " 字节";
-  if (captureMissing) text += "; 未保存原始数据";
+std::string DownloadSummaryText(DownloadEnding ending, const DownloadFigures& figures) {
+  std::string text = std::string("下载结束 (") + EndingText(ending) +
+                     "): " + Number(figures.lines) + " 行, " + Number(figures.bytes) + " 字节";
+  if (figures.linesLeftOut > 0) text += "; 文本已满, " + Number(figures.linesLeftOut) + " 行未显示";
+  if (figures.captureMissing) {
+    text += "; 未保存原始数据";
+  } else if (figures.capturedOnly) {
+    text += "; 原始数据已达上限, 只保存了前 " + Number(*figures.capturedOnly) + " 字节";
+  }
+  const auto& errors = figures.errors;
   if (errors && (errors->frame != 0 || errors->parity != 0))
     text += "; 线路错误 帧 " + Number(errors->frame) + ", 校验 " + Number(errors->parity) +
             ", 请检查波特率和奇偶校验";

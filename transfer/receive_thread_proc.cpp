@@ -1,5 +1,6 @@
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <string>
@@ -7,8 +8,8 @@
 
 #include "platform/comm/port_names.h"
 #include "platform/ui/message_box.h"
-#include "transfer/download_capture.h"
-#include "transfer/left_out_tally.h"
+#include "transfer/capture/download_capture.h"
+#include "transfer/capture/left_out_tally.h"
 #include "transfer/line_assembly.h"
 #include "transfer/transfer.h"
 #include "transfer/transfer_progress.h"
@@ -36,12 +37,16 @@ class Receiver {
         capture_(capture),
         tally_(tally) {}
 
-  // Every line completed before the ending is in the pane when this returns.
+  // Every line completed before the ending that fitted is in the pane when this
+  // returns.
   DownloadEnding Run() {
     const DownloadEnding ending = Read();
     ShowLines();
     return ending;
   }
+
+  // Lines completed once the pane was full, which it did not get.
+  std::size_t LinesLeftOut() const { return linesLeftOut_; }
 
  private:
   struct Line {
@@ -83,7 +88,16 @@ class Receiver {
     return win::ClearCommError(port_, nullptr, &stat) ? stat.cbInQue : 0;
   }
 
+  // Only whole lines go into the pane: a cut one would read as a shorter valid record.
+  // Once one does not fit, none after it goes in, so that the pane never skips a line.
   void Hold() {
+    if (paneFull_ || paneBytes_ + lines_.line().size() > kPaneTextLimit) {
+      if (!paneFull_) tally_.PaneFull();
+      paneFull_ = true;
+      ++linesLeftOut_;
+      return;
+    }
+    paneBytes_ += lines_.line().size();
     batch_.push_back({lines_.offset(), lines_.line()});
     batchBytes_ += lines_.line().size();
     if (batch_.size() >= kBatchLines || batchBytes_ >= kBatchBytes) ShowLines();
@@ -119,6 +133,11 @@ class Receiver {
   std::vector<Line> batch_;
   std::size_t batchBytes_ = 0;
   std::size_t waiting_ = 0;  // bytes known to wait, counted down as they are read
+  // What this download has put into the pane, which it cleared: the pane holds no
+  // more than its limit, and the user cannot change it meanwhile.
+  std::size_t paneBytes_ = 0;
+  bool paneFull_ = false;
+  std::size_t linesLeftOut_ = 0;
 };
 
 }  // namespace
@@ -133,36 +152,48 @@ unsigned ReceiveThreadProc(TransferJob job) {
     win::CloseHandle(port);
     return 0;
   }
-  const std::string& portText = job.settings.m_strPort;
-  DownloadCapture capture(job.settings, win::ResolvePortName(portText).value_or(portText), port);
-  LeftOutTally tally;
-
-  OnPane(pane, [](TextPane& p) { p.SetReadOnly(true); });
-  AfxMessageBox(texts::kDownloadPrompt, MB_OK);
-
   const auto progress = std::make_shared<DownloadProgress>();
   ProgressReport report(job.progress, progress);
-  DownloadEnding ending;
-  {
-    const StoppableTransfer stoppable(port);
-    report.Begin();
-    ending = Receiver(pane, port, stoppable, *progress, capture, tally).Run();
-  }
+  DownloadEnding ending = DownloadEnding::kFailure;
+  DownloadFigures figures;
+  // Whatever goes wrong in here (memory, a file system that throws) ends this download
+  // as a failure of the line would: the port and the pane are released, the user is
+  // told. The program goes on.
+  try {
+    const std::string& portText = job.settings.m_strPort;
+    DownloadCapture capture(job.settings, win::ResolvePortName(portText).value_or(portText), port);
+    LeftOutTally tally;
 
-  // The capture ends while the port is open: the driver's error counts are read from
-  // it. The pane's length tells what its size limit refused. Program exit counts as a
-  // stop there, not as a failure of the line.
-  std::optional<std::uint64_t> paneLength;
-  OnPane(pane, [&](TextPane& p) { paneLength = p.GetWholeText().size(); });
-  const DownloadEnding captured = ending == DownloadEnding::kFailure && TransfersCancelled()
-                                      ? DownloadEnding::kStopped
-                                      : ending;
-  const CaptureResult kept = capture.Finish(
-      captured, tally.Lines(), tally.LeftOut(ending == DownloadEnding::kEndMark, paneLength));
-  std::optional<LineErrors> errors;
-  if (kept.errors.frame && kept.errors.parity)
-    errors = LineErrors{*kept.errors.frame, *kept.errors.parity};
-  report.End(progress->Summary(ending, /*captureMissing=*/!kept.saved, errors));
+    OnPane(pane, [](TextPane& p) { p.SetReadOnly(true); });
+    AfxMessageBox(texts::kDownloadPrompt, MB_OK);
+
+    std::size_t linesLeftOut = 0;
+    {
+      const StoppableTransfer stoppable(port);
+      report.Begin();
+      Receiver receiver(pane, port, stoppable, *progress, capture, tally);
+      ending = receiver.Run();
+      linesLeftOut = receiver.LinesLeftOut();
+    }
+
+    // The capture ends while the port is open: the driver's error counts are read from
+    // it. Program exit counts as a stop there, not as a failure of the line.
+    const DownloadEnding captured = ending == DownloadEnding::kFailure && TransfersCancelled()
+                                        ? DownloadEnding::kStopped
+                                        : ending;
+    const CaptureResult kept = capture.Finish(
+        captured, {tally.Lines(), linesLeftOut, tally.LeftOut(ending == DownloadEnding::kEndMark)});
+    figures.linesLeftOut = linesLeftOut;
+    figures.captureMissing = !kept.saved;
+    if (kept.capped) figures.capturedOnly = kept.captured;
+    figures.errors = kept.errors;
+  } catch (...) {
+    ending = DownloadEnding::kFailure;
+    figures.captureMissing = true;
+  }
+  figures.lines = progress->Lines();
+  figures.bytes = progress->Bytes();
+  report.End(DownloadSummaryText(ending, figures));
 
   // Each ending releases the port and the pane in its own order: after a time-out the
   // port stays held until the user has read the message. A stop ends as the end mark

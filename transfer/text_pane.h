@@ -10,6 +10,9 @@
 
 namespace tevra {
 
+// The most bytes the pane holds (one less than 1 MiB).
+inline constexpr std::size_t kPaneTextLimit = 0xFFFFF;
+
 class TextPane {
  public:
   virtual ~TextPane() = default;

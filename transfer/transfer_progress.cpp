@@ -35,11 +35,6 @@ std::string DownloadProgress::ProgressText() const {
   return DownloadProgressText(lines_.load(), bytes, WholeSeconds(elapsed));
 }
 
-std::string DownloadProgress::Summary(DownloadEnding ending, bool captureMissing,
-                                      std::optional<LineErrors> errors) const {
-  return DownloadSummaryText(ending, Lines(), Bytes(), captureMissing, errors);
-}
-
 UploadProgress::UploadProgress(const std::vector<std::string>& pieces, const CommSettings& settings)
     : bytesFrom_(pieces.size() + 1, 0) {
   for (std::size_t i = pieces.size(); i-- > 0;)

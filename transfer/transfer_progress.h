@@ -44,8 +44,6 @@ class DownloadProgress : public TransferStatus {
   std::uint64_t Bytes() const { return bytesSeen_; }
 
   std::string ProgressText() const override;
-  std::string Summary(DownloadEnding ending, bool captureMissing,
-                      std::optional<LineErrors> errors) const;
 
  private:
   std::uint64_t bytesSeen_ = 0;  // the worker's own count
@@ -65,8 +63,6 @@ class UploadProgress : public TransferStatus {
   void Sent(std::size_t piece);     // the piece went out whole
 
   std::size_t Lines() const { return lines_; }
-  std::size_t LinesSent() const { return linesSent_; }
-  std::uint64_t BytesSent() const { return bytesSent_; }
   // What is left from the start of `piece` on: its bytes and those after it on the
   // wire, and the line delays still to come.
   std::chrono::duration<double> TimeLeft(std::size_t piece) const;

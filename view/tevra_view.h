@@ -23,8 +23,8 @@ namespace tevra {
 
 class CTEVRADoc;
 
-// The most bytes the pane holds (one less than 1 MiB).
-constexpr std::size_t kTextLimit = 0xFFFFF;
+// The most bytes the pane holds: the limit the transfers fill it to.
+constexpr std::size_t kTextLimit = kPaneTextLimit;
 
 class CTEVRAView : public QPlainTextEdit, public TextPane, public CommSettings {
   Q_OBJECT

@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/files/file_ops.h"
 #include "platform/registry/reg_text.h"
 #include "platform/registry/registry.h"
 #include "platform/registry/store_write_seam.h"
@@ -48,29 +49,7 @@ LONG ErrorFromErrno(int error) {
   }
 }
 
-// Closes a descriptor when it goes out of scope.
-class Fd {
- public:
-  explicit Fd(int fd = -1) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-  void reset(int fd) {
-    if (fd_ >= 0) close(fd_);
-    fd_ = fd;
-  }
-  int release() {
-    int fd = fd_;
-    fd_ = -1;
-    return fd;
-  }
-
- private:
-  int fd_;
-};
+using files::Fd;
 
 // What identifies one version of the file without reading it.
 struct FileStamp {
@@ -139,23 +118,6 @@ RawStore ReadRaw(const std::string& path) {
   return raw;
 }
 
-bool WriteAll(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    ssize_t n = write(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-void SyncFolder(const std::string& dir) {
-  // Some file systems refuse fsync on a folder; the rename itself has happened then.
-  Fd fd(open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (fd.get() >= 0) fsync(fd.get());
-}
-
 LONG MakeFolder(const fs::path& dir) {
   std::error_code ec;
   if (fs::is_directory(dir, ec)) return ERROR_SUCCESS;
@@ -176,7 +138,8 @@ bool CopyInto(const std::string& from, int to) {
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return false;
     if (n == 0) return fsync(to) == 0;
-    if (!WriteAll(to, buffer, static_cast<std::size_t>(n))) return false;
+    if (files::WriteAll(to, std::string_view(buffer, static_cast<std::size_t>(n))) != 0)
+      return false;
   }
 }
 
@@ -220,33 +183,27 @@ void RemoveStaleTemps(const fs::path& dir, const std::string& prefix) {
   }
 }
 
-LONG WriteReplacing(const std::string& path, const std::string& text) {
-  const fs::path storePath(path);
-  const std::string dir = storePath.parent_path().string();
-  const std::string tempPrefix = storePath.filename().string() + ".tmp-";
-  RemoveStaleTemps(storePath.parent_path(), tempPrefix);
+// Replaces the file at `target`, the end of any symbolic links (a store kept among
+// dotfiles stays a link to it).
+LONG WriteReplacing(const fs::path& target, const std::string& text) {
+  const std::string tempPrefix = target.filename().string() + ".tmp-";
+  RemoveStaleTemps(target.parent_path(), tempPrefix);
 
-  std::string temp = dir + "/" + tempPrefix + "XXXXXX";
-  Fd fd(mkostemp(temp.data(), O_CLOEXEC));
-  if (fd.get() < 0) return ErrorFromErrno(errno);
+  files::ReplacingFile file;
+  if (const int error = file.Create(target, 0600, tempPrefix)) return ErrorFromErrno(error);
   Step(StoreWriteStep::kTempCreated);
-
-  auto fail = [&](int error) {
-    unlink(temp.c_str());
+  const std::string_view bytes(text);
+  const std::size_t half = bytes.size() / 2;
+  if (const int error = files::WriteAll(file.fd(), bytes.substr(0, half)))
     return ErrorFromErrno(error);
-  };
-  if (fchmod(fd.get(), 0600) != 0) return fail(errno);
-  std::size_t half = text.size() / 2;
-  if (!WriteAll(fd.get(), text.data(), half)) return fail(errno);
   Step(StoreWriteStep::kTempHalfWritten);
-  if (!WriteAll(fd.get(), text.data() + half, text.size() - half)) return fail(errno);
+  if (const int error = files::WriteAll(file.fd(), bytes.substr(half)))
+    return ErrorFromErrno(error);
   Step(StoreWriteStep::kTempWritten);
-  if (fsync(fd.get()) != 0) return fail(errno);
+  if (const int error = file.Sync()) return ErrorFromErrno(error);
   Step(StoreWriteStep::kTempSynced);
-  if (close(fd.release()) != 0) return fail(errno);
-  if (rename(temp.c_str(), path.c_str()) != 0) return fail(errno);
+  if (const int error = file.Commit()) return ErrorFromErrno(error);
   Step(StoreWriteStep::kRenamed);
-  SyncFolder(dir);
   Step(StoreWriteStep::kDirSynced);
   return ERROR_SUCCESS;
 }
@@ -378,16 +335,17 @@ class WriteLock {
 // changes the file does not, is forgotten.
 LONG WriteKept(const std::string& path) {
   Step(StoreWriteStep::kRead);
+  const fs::path target = files::ResolveLinks(path);
   if (g_kept.exists && g_kept.damaged) {
-    if (LONG status = KeepDamaged(path); status != ERROR_SUCCESS) {
+    if (LONG status = KeepDamaged(target.string()); status != ERROR_SUCCESS) {
       Forget();
       return status;
     }
-    SyncFolder(fs::path(path).parent_path().string());
+    files::SyncFolder(target.parent_path());
     Step(StoreWriteStep::kDamagedKept);
   }
   const std::string text = FormatRegText(g_kept.tree);
-  if (LONG status = WriteReplacing(path, text); status != ERROR_SUCCESS) {
+  if (LONG status = WriteReplacing(target, text); status != ERROR_SUCCESS) {
     Forget();
     return status;
   }

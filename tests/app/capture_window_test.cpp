@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
-#include <QCryptographicHash>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
@@ -19,8 +18,7 @@
 #include "shell_fixture.h"
 #include "support/wait_until.h"
 #include "tools/station_process.h"
-#include "transfer/capture_folder.h"
-#include "transfer/capture_report.h"
+#include "transfer/capture/capture_folder.h"
 #include "transfer/worker_lifetime.h"
 
 namespace tevra::test {
@@ -31,13 +29,6 @@ using std::chrono::seconds;
 using namespace std::string_literals;
 
 void Pump() { QCoreApplication::processEvents(QEventLoop::AllEvents, 5); }
-
-// SHA-256 by Qt's own implementation, to check the program's.
-std::string Sha256Of(const std::string& bytes) {
-  return QCryptographicHash::hash(QByteArray::fromStdString(bytes), QCryptographicHash::Sha256)
-      .toHex()
-      .toStdString();
-}
 
 class CaptureWindowTest : public ::testing::Test {
  protected:
@@ -109,27 +100,41 @@ TEST_F(CaptureWindowTest, TheCaptureHoldsExactlyTheBytesTheStationSent) {
   const fs::path raw = folder / (stems[0] + ".raw");
   const std::string captured = ReadFile(raw);
   EXPECT_EQ(captured, sent);
-  const auto report = ParseCaptureReport(ReadFile(folder / (stems[0] + ".txt")));
-  EXPECT_EQ(report.at("sha256"), Sha256Of(sent));
-  EXPECT_EQ(report.at("port"), "COM4");
-  EXPECT_EQ(report.at("device"), stationPath_);
-  EXPECT_EQ(report.at("settings"), "9600 8N1 XonXoff");
-  EXPECT_EQ(report.at("bytes"), std::to_string(sent.size()));
-  EXPECT_EQ(report.at("lines"), "4");
-  EXPECT_EQ(report.at("left_out"), "0");
-  EXPECT_EQ(report.at("ending"), "endmark");
+  const std::string report = ReadFile(folder / (stems[0] + ".txt"));
+  const std::size_t body = report.find("\nport=");
+  ASSERT_NE(body, std::string::npos) << report;
+  EXPECT_EQ(report.substr(body + 1),
+            "port=COM4\n"
+            "device=" +
+                stationPath_ +
+                "\n"
+                "settings=9600 8N1 XonXoff\n"
+                "bytes=44\n"
+                "captured=44\n"
+                "capped=no\n"
+                "lines=4\n"
+                "lines_left_out=0\n"
+                "left_out=0\n"
+                "ending=endmark\n"
+                "frame=-\n"
+                "parity=-\n"
+                "overrun=-\n"
+                "break=-\n"
+                "sha256=9b9bacbd39b6703599dbede15d98ed20787de6f72ae6e3551e0a1bc088a9c9b3\n");
   EXPECT_EQ(stems[0].substr(15), "-COM4");
-  EXPECT_EQ(report.at("start").substr(0, 19),
-            stems[0].substr(0, 4) + "-" + stems[0].substr(4, 2) + "-" + stems[0].substr(6, 2) +
-                "T" + stems[0].substr(9, 2) + ":" + stems[0].substr(11, 2) + ":" +
-                stems[0].substr(13, 2));
+  // start=YYYY-MM-DDTHH:MM:SS+hh:mm, the same local time as the name.
+  const std::string start = report.substr(6, 25);
+  EXPECT_EQ(report.substr(0, 6), "start=");
+  EXPECT_EQ(start.substr(0, 19), stems[0].substr(0, 4) + "-" + stems[0].substr(4, 2) + "-" +
+                                     stems[0].substr(6, 2) + "T" + stems[0].substr(9, 2) + ":" +
+                                     stems[0].substr(11, 2) + ":" + stems[0].substr(13, 2));
 
   const QStringList lines = ListedCaptures();
   ASSERT_EQ(lines.size(), 1);
   EXPECT_EQ(lines[0].split('\t'),
-            QStringList({QString::fromStdString(report.at("start")), "COM4",
-                         QString::number(sent.size()), "4", "endmark", "-/-/-/-",
-                         QString::fromStdString(Sha256Of(sent)), Q(raw)}));
+            QStringList({QString::fromStdString(start), "COM4", "44", "4", "endmark", "-/-/-/-",
+                         "9b9bacbd39b6703599dbede15d98ed20787de6f72ae6e3551e0a1bc088a9c9b3",
+                         Q(raw)}));
 }
 
 TEST_F(CaptureWindowTest, ACaptureFolderThatCannotBeMadeLeavesTheDownloadWhole) {

@@ -127,6 +127,26 @@ TEST(StoreFile, StoreThatIsAFolderFailsCleanlyAndIsLeftAlone) {
   EXPECT_TRUE(fs::is_directory(config.storeFile()));
 }
 
+// A store kept among dotfiles is a link to the real file: a save replaces that file,
+// atomically in its own folder, and the link stays a link.
+TEST(StoreFile, AStoreThatIsALinkStaysOneAndItsTargetIsWritten) {
+  test::TempConfig config;
+  const fs::path dotfiles = config.dir() / "dotfiles";
+  fs::create_directories(dotfiles);
+  test::WriteWholeFile(dotfiles / "user.reg", kGoodStart);
+  fs::create_directories(config.storeFile().parent_path());
+  fs::create_symlink("../dotfiles/user.reg", config.storeFile());
+
+  ASSERT_EQ(PutValue("Software\\T", "b", REG_SZ, "second\0"s), ERROR_SUCCESS);
+  EXPECT_TRUE(fs::is_symlink(config.storeFile()));
+  const std::string written = test::ReadWholeFile(dotfiles / "user.reg");
+  EXPECT_NE(written.find("\"a\"=\"first\"\n\"b\"=\"second\"\n"), std::string::npos) << written;
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dotfiles))
+    names.push_back(entry.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"user.reg"});
+}
+
 TEST(StoreFile, ReadOnlyFolderStillReadsAndRefusesChanges) {
   test::TempConfig config;
   ASSERT_EQ(PutValue("Software\\T", "a", REG_SZ, "first\0"s), ERROR_SUCCESS);

@@ -1,5 +1,6 @@
 // The download worker against an instrument on a real pseudo-terminal.
 #include <algorithm>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -107,8 +108,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Download, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The whole sequence of pane operations, with the caret offsets: the leading LF is not
-// counted, and each later line is placed at or beyond the end of the text. At the end
-// the capture's report reads the pane's length.
+// counted, and each later line is placed at or beyond the end of the text.
 TEST(DownloadOrder, PaneOperationsInOrder) {
   TransferRig rig;
   OnCommDownload(rig.pane, rig.settings);
@@ -116,11 +116,15 @@ TEST(DownloadOrder, PaneOperationsInOrder) {
   rig.instrument.Send("\nAB\r\nCD\r\x1A");
   ASSERT_TRUE(rig.WaitForWorkersToEnd());
 
-  const std::vector<std::string> expected = {"ClearText",       "SetReadOnly 1",
-                                             kPromptBox,        "at box: port held, read-only",
-                                             "Insert AB\\r\\n", "SetCaret 6",
-                                             "ScrollToCaret",   "Insert CD\\r\\n",
-                                             "GetWholeText",    "SetReadOnly 0 [port free]"};
+  const std::vector<std::string> expected = {"ClearText",
+                                             "SetReadOnly 1",
+                                             kPromptBox,
+                                             "at box: port held, read-only",
+                                             "Insert AB\\r\\n",
+                                             "SetCaret 6",
+                                             "ScrollToCaret",
+                                             "Insert CD\\r\\n",
+                                             "SetReadOnly 0 [port free]"};
   EXPECT_EQ(rig.log.Events(), expected);
 }
 
@@ -167,6 +171,38 @@ TEST(DownloadOrder, WaitingLinesGoOverInBoundedGroups) {
   EXPECT_EQ(total, 300u);
   EXPECT_LE(groups.size(), 30u);
   EXPECT_LE(largest, 128u);
+}
+
+// A pane that throws as it takes a line (memory running out stands behind such a
+// failure): the worker's own exception ends the transfer as a failure of the line
+// does, the program goes on. An upload's worker ends with the same message.
+class ThrowingPane : public MemoryPane {
+ public:
+  using MemoryPane::MemoryPane;
+  void InsertAtCaret(std::string_view) override { throw std::bad_alloc(); }
+  void SelectAll() override { throw std::bad_alloc(); }
+};
+
+TEST(DownloadOrder, AWorkerThatThrowsEndsAsAFailureNotTheProgram) {
+  TransferRig rig;
+  ThrowingPane pane(rig.log);
+  OnCommDownload(pane, rig.settings);
+  ASSERT_TRUE(rig.WaitForBox(texts::kDownloadPrompt));
+  rig.instrument.Send("P1\r\nP2\r\n\x1A");
+  ASSERT_TRUE(rig.WaitForWorkersToEnd());
+  const auto endings = rig.Endings();
+  ASSERT_GE(endings.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(endings.end() - 3, endings.end()),
+            (std::vector<std::string>{"box "s + texts::kCommFailed, "at box: port free, writable",
+                                      "SetReadOnly 0"}));
+  EXPECT_FALSE(pane.ReadOnly());
+
+  OnCommUpload(pane, rig.settings);
+  ASSERT_TRUE(rig.WaitForWorkersToEnd());
+  const auto events = rig.log.Events();
+  const auto prompt = std::find(events.begin(), events.end(), "box "s + texts::kUploadPrompt);
+  ASSERT_NE(prompt, events.end());
+  EXPECT_NE(std::find(prompt, events.end(), "box "s + texts::kCommFailed), events.end());
 }
 
 TEST(DownloadOrder, SetUpFailureLeavesPaneClearedAndWritable) {

@@ -30,31 +30,38 @@ TEST(ProgressTexts, Durations) {
 TEST(ProgressTexts, DownloadSummaries) {
   const struct {
     DownloadEnding ending;
-    std::size_t lines;
-    std::uint64_t bytes;
-    bool captureMissing;
-    std::optional<LineErrors> errors;
+    DownloadFigures figures;
     const char* text;
   } table[] = {
-      {DownloadEnding::kEndMark, 3, 19, false, std::nullopt, "下载结束 (结束标志): 3 行, 19 字节"},
-      {DownloadEnding::kTimeOut, 0, 0, false, std::nullopt, "下载结束 (超时): 0 行, 0 字节"},
-      {DownloadEnding::kFailure, 12345, 1000000, false, std::nullopt,
+      {DownloadEnding::kEndMark, {3, 19, 0, false, {}, {}}, "下载结束 (结束标志): 3 行, 19 字节"},
+      {DownloadEnding::kTimeOut, {0, 0, 0, false, {}, {}}, "下载结束 (超时): 0 行, 0 字节"},
+      {DownloadEnding::kFailure,
+       {12345, 1000000, 0, false, {}, {}},
        "下载结束 (失败): 12345 行, 1000000 字节"},
-      {DownloadEnding::kStopped, 2, 30, false, std::nullopt, "下载结束 (已停止): 2 行, 30 字节"},
-      {DownloadEnding::kEndMark, 1, 5, true, std::nullopt,
+      {DownloadEnding::kStopped, {2, 30, 0, false, {}, {}}, "下载结束 (已停止): 2 行, 30 字节"},
+      {DownloadEnding::kEndMark,
+       {1, 5, 0, true, {}, {}},
        "下载结束 (结束标志): 1 行, 5 字节; 未保存原始数据"},
-      // Counts of 0 say nothing; a device that counts nothing says nothing.
-      {DownloadEnding::kEndMark, 1, 5, false, LineErrors{0, 0},
+      {DownloadEnding::kEndMark,
+       {17, 1200004, 4, false, {}, {}},
+       "下载结束 (结束标志): 17 行, 1200004 字节; 文本已满, 4 行未显示"},
+      {DownloadEnding::kTimeOut,
+       {2, 300000000, 0, false, 268435456, {}},
+       "下载结束 (超时): 2 行, 300000000 字节; 原始数据已达上限, 只保存了前 268435456 字节"},
+      // Framing and parity counts of 0 say nothing (overruns and breaks are for the
+      // report); a device that counts nothing says nothing.
+      {DownloadEnding::kEndMark,
+       {1, 5, 0, false, {}, win::CommLineErrors{0, 0, 3, 1}},
        "下载结束 (结束标志): 1 行, 5 字节"},
-      {DownloadEnding::kTimeOut, 1, 5, false, LineErrors{4, 0},
+      {DownloadEnding::kTimeOut,
+       {1, 5, 0, false, {}, win::CommLineErrors{4, 0, 0, 0}},
        "下载结束 (超时): 1 行, 5 字节; 线路错误 帧 4, 校验 0, 请检查波特率和奇偶校验"},
-      {DownloadEnding::kFailure, 1, 5, true, LineErrors{0, 17},
-       "下载结束 (失败): 1 行, 5 字节; 未保存原始数据; 线路错误 帧 0, 校验 17, "
-       "请检查波特率和奇偶校验"},
+      {DownloadEnding::kFailure,
+       {1, 5, 2, true, {}, win::CommLineErrors{0, 17, 0, 0}},
+       "下载结束 (失败): 1 行, 5 字节; 文本已满, 2 行未显示; 未保存原始数据; 线路错误 帧 0, "
+       "校验 17, 请检查波特率和奇偶校验"},
   };
-  for (const auto& row : table)
-    EXPECT_EQ(DownloadSummaryText(row.ending, row.lines, row.bytes, row.captureMissing, row.errors),
-              row.text);
+  for (const auto& row : table) EXPECT_EQ(DownloadSummaryText(row.ending, row.figures), row.text);
 }
 
 TEST(ProgressTexts, RunningAndFinishedTransfers) {
@@ -92,8 +99,10 @@ TEST(UploadProgressCounts, LinesBytesAndTimeLeft) {
     UploadProgress progress(pieces, settings);
     EXPECT_EQ(progress.Lines(), row.lines) << row.name;
     for (std::size_t i = 0; i < pieces.size(); ++i) progress.Sent(i);
-    EXPECT_EQ(progress.LinesSent(), row.lines) << row.name;
-    EXPECT_EQ(progress.BytesSent(), row.wireBytes) << row.name;
+    EXPECT_EQ(progress.Summary(UploadEnding::kDone),
+              "上传结束 (完成): " + std::to_string(row.lines) + " 行, " +
+                  std::to_string(row.wireBytes) + " 字节")
+        << row.name;
   }
 }
 

@@ -1,11 +1,11 @@
-#include "transfer/capture_list.h"
+#include "transfer/capture/capture_list.h"
 
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <string>
 
-#include "transfer/capture_report.h"
+#include "transfer/capture/capture_report.h"
 
 namespace tevra {
 namespace fs = std::filesystem;
@@ -20,6 +20,27 @@ std::string Field(const std::map<std::string, std::string>& report, const std::s
   for (char& c : value)
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
   return value;
+}
+
+// The path as the report writes a port: control bytes as \xNN and the backslash as \\,
+// so that a port name with a TAB or LF keeps the line whole. Other bytes (a home
+// folder in UTF-8) stay as they are.
+std::string PathText(std::string_view path) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string text;
+  for (const char c : path) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b == '\\') {
+      text += "\\\\";
+    } else if (b < 0x20 || b == 0x7F) {
+      text += "\\x";
+      text.push_back(kHex[b >> 4]);
+      text.push_back(kHex[b & 0xF]);
+    } else {
+      text.push_back(c);
+    }
+  }
+  return text;
 }
 
 }  // namespace
@@ -41,7 +62,7 @@ int PrintCaptureList(std::ostream& out, const fs::path& folder) {
         << Field(report, "lines") << '\t' << Field(report, "ending") << '\t'
         << Field(report, "frame") << '/' << Field(report, "parity") << '/'
         << Field(report, "overrun") << '/' << Field(report, "break") << '\t'
-        << Field(report, "sha256") << '\t' << (folder / (stem + ".raw")).string() << '\n';
+        << Field(report, "sha256") << '\t' << PathText((folder / (stem + ".raw")).string()) << '\n';
   }
   return 0;
 }

@@ -1,4 +1,4 @@
-#include "transfer/capture_report.h"
+#include "transfer/capture/capture_report.h"
 
 #include <cstdio>
 #include <cstring>
@@ -6,8 +6,9 @@
 namespace tevra {
 namespace {
 
-std::string Count(const std::optional<std::uint32_t>& count) {
-  return count ? std::to_string(*count) : "-";
+std::string Count(const std::optional<win::CommLineErrors>& errors,
+                  win::DWORD win::CommLineErrors::*count) {
+  return errors ? std::to_string((*errors).*count) : "-";
 }
 
 }  // namespace
@@ -70,13 +71,16 @@ std::string FormatCaptureReport(const CaptureReport& r) {
   line("device", ReportValue(r.device));
   line("settings", ReportValue(r.settings));
   line("bytes", std::to_string(r.bytes));
+  line("captured", std::to_string(r.captured));
+  line("capped", r.capped ? "yes" : "no");
   line("lines", std::to_string(r.lines));
+  line("lines_left_out", std::to_string(r.linesLeftOut));
   line("left_out", std::to_string(r.leftOut));
   line("ending", r.ending);
-  line("frame", Count(r.frame));
-  line("parity", Count(r.parity));
-  line("overrun", Count(r.overrun));
-  line("break", Count(r.brk));
+  line("frame", Count(r.errors, &win::CommLineErrors::frame));
+  line("parity", Count(r.errors, &win::CommLineErrors::parity));
+  line("overrun", Count(r.errors, &win::CommLineErrors::overrun));
+  line("break", Count(r.errors, &win::CommLineErrors::brk));
   line("sha256", r.sha256);
   return text;
 }

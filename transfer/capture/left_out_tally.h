@@ -11,11 +11,12 @@
 //              every line inserted - what the pane itself could not take
 //
 // which counts an LF that is not part of a line end (lines ended by LF alone), an
-// unfinished last line at a time-out or failure, bytes of an over-long line that a
-// line bound cut off, and, given the pane's length at the end, the bytes beyond its
-// size limit (counted as pane bytes). An LF as the very first byte ends the
-// instrument's previous line (the line assembly skips it as such) and counts as a line
-// end, not as lost data. The end mark is a signal, not data, and is not counted.
+// unfinished last line at a time-out or failure, and every byte of the lines that the
+// pane had no room for, their line ends included: from the line that did not fit on,
+// only the lines already inserted or waiting to be count as shown. An LF as the very
+// first byte ends the instrument's previous line (the line assembly skips it as such)
+// and counts as a line end, not as lost data. The end mark is a signal, not data, and
+// is not counted.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -40,22 +41,26 @@ class LeftOutTally {
   // A line as handed to the pane, with its CR LF.
   void Inserted(std::string_view line) {
     ++lines_;
-    paneBytes_ += line.size();
     if (!line.empty()) lineBytes_ += line.size() - 1;
   }
 
+  // The line just completed by the CR read last did not fit into the pane: neither it
+  // nor any line after it goes in. Call once, at that line.
+  void PaneFull() {
+    // An LF paired with this CR (LF CR) belongs to the line left out.
+    shownLineEndLfs_ = lineEndLfs_ - (previous_ == kCR && previousPaired_ ? 1 : 0);
+  }
+
   std::uint64_t Lines() const { return lines_; }
-  // endMark: the download ended on the end mark (the last byte read). paneLength: the
-  // bytes the pane holds at the end, when the caller knows them; a pane that could not
-  // take all the lines holds fewer than were inserted, and each byte it refused counts.
-  std::uint64_t LeftOut(bool endMark, std::optional<std::uint64_t> paneLength = {}) const;
+  // endMark: the download ended on the end mark (the last byte read).
+  std::uint64_t LeftOut(bool endMark) const;
 
  private:
   std::uint64_t read_ = 0;
   std::uint64_t lineEndLfs_ = 0;
   std::uint64_t lines_ = 0;
   std::uint64_t lineBytes_ = 0;
-  std::uint64_t paneBytes_ = 0;
+  std::optional<std::uint64_t> shownLineEndLfs_;  // from PaneFull on
   static constexpr unsigned char kLF = 0x0A;
   static constexpr unsigned char kCR = 0x0D;
   unsigned char previous_ = 0;

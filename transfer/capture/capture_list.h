@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <ostream>
 
-#include "transfer/capture_folder.h"
+#include "transfer/capture/capture_folder.h"
 
 namespace tevra {
 
