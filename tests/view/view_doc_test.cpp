@@ -382,7 +382,8 @@ TEST_P(ReadOnlyFileTest, IsNeverReplaced) {
 
 INSTANTIATE_TEST_SUITE_P(DocTest, ReadOnlyFileTest,
                          ::testing::Values(ReadOnlyCase{"NoWriteBit", fs::perms(0444), false},
-                                           ReadOnlyCase{"NoPermissionAtAll", fs::perms(0000), false},
+                                           ReadOnlyCase{"NoPermissionAtAll", fs::perms(0000),
+                                                        false},
                                            ReadOnlyCase{"AnotherUsersFile", fs::perms(0644), true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
