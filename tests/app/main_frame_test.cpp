@@ -10,7 +10,6 @@
 #include <QToolBar>
 #include <QPushButton>
 #include <QToolButton>
-#include <QPrintDialog>
 #include <QTest>
 
 #include "app/resource_ids.h"
@@ -75,15 +74,16 @@ TEST_F(MainFrameTest, MenusHoldTheirItemsInOrder) {
 TEST_F(MainFrameTest, AcceleratorsReachTheirCommands) {
   CTEVRAView* view = app_.View();
   frame_->show();
-  frame_->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(frame_));
-  view->setFocus();
   QClipboard* clipboard = QGuiApplication::clipboard();
   auto selectAll = [view](const char* text) {
     view->setPlainText(QString::fromUtf8(text));
     view->selectAll();
   };
-  auto press = [this](const char* keys) {
+  // The window becomes active again after each dialog, as it does for the user.
+  auto press = [this, view](const char* keys) {
+    frame_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame_));
+    view->setFocus();
     QTest::keySequence(frame_, QKeySequence(QString::fromLatin1(keys)));
   };
 
@@ -92,7 +92,7 @@ TEST_F(MainFrameTest, AcceleratorsReachTheirCommands) {
   const struct {
     const char* keys;
     const char* dialog;
-  } dialogs[] = {{"Ctrl+O", "打开"}, {"Ctrl+S", "保存为"}, {"Ctrl+P", nullptr}};
+  } dialogs[] = {{"Ctrl+O", "打开"}, {"Ctrl+S", "保存为"}, {"Ctrl+P", "打印"}};
   for (const auto& row : dialogs) {
     SCOPED_TRACE(row.keys);
     view->setPlainText({});
@@ -100,8 +100,7 @@ TEST_F(MainFrameTest, AcceleratorsReachTheirCommands) {
     answers.Reject();
     press(row.keys);
     EXPECT_TRUE(answers.Done());
-    if (row.dialog) EXPECT_EQ(answers.Texts(), QStringList({QString::fromUtf8(row.dialog)}));
-    else EXPECT_TRUE(qobject_cast<QPrintDialog*>(QApplication::activeModalWidget()) == nullptr);
+    EXPECT_EQ(answers.Texts(), QStringList({QString::fromUtf8(row.dialog)}));
   }
   {
     view->setPlainText({});
