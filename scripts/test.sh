@@ -25,8 +25,9 @@ run() {
   echo "=== $dir"
   cmake -S "$root" -B "$root/$dir" -DTEVRA_BUILD_BENCH=OFF "$@" >/dev/null
   cmake --build "$root/$dir" -j"$jobs" --target "$target"
+  # A label filter that matches no test fails rather than passing on nothing.
   # shellcheck disable=SC2086
-  (cd "$root/$dir" && ctest --output-on-failure -j"$jobs" $ctest_args)
+  (cd "$root/$dir" && ctest --output-on-failure --no-tests=error -j"$jobs" $ctest_args)
 }
 
 run build-ci all "" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTEVRA_WERROR=ON

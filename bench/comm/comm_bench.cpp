@@ -1,9 +1,11 @@
-// How fast the serial layer moves bytes one call at a time, next to standard tools on
-// the same kind of pseudo-terminal:
+// How fast the serial layer moves bytes one call at a time, next to the same bytes
+// moved without it on the same kind of pseudo-terminal:
 //   receiving: ReadFile of one byte in a loop   vs  cat reading the port
-//   sending:   WriteFile of one byte in a loop  vs  dd bs=1 writing the port
-// Each figure is the best of a few runs of 4 MiB. The line at 115,200 baud carries
-// about 11,520 bytes per second; both directions should stay far above it.
+//   sending:   WriteFile of one byte in a loop  vs  write(2) of the same bytes in a loop,
+//              in runs of the output queue the transfers ask for (128 bytes), which is
+//              what the serial layer gathers one-byte writes into
+// Each figure is the best of a few runs of 4 MiB, and what arrives is compared with
+// what was sent. The line at 115,200 baud carries about 11,520 bytes per second.
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -17,8 +19,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -31,6 +31,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr std::size_t kBytes = 4 << 20;
+constexpr std::size_t kOutputQueue = 128;  // as the transfers' SetupComm asks
 
 // Text lines as an instrument sends them (no flow-control characters among them).
 std::string Payload() {
@@ -79,16 +80,24 @@ void WriteAll(int fd, const std::string& data) {
   }
 }
 
-// Reads the master until `count` bytes came; returns how many came.
-std::size_t Drain(int fd, std::size_t count) {
+// Reads the master until `count` bytes came or the line ends; returns what came.
+std::string Drain(int fd, std::size_t count) {
   std::vector<char> buf(1 << 16);
-  std::size_t got = 0;
-  while (got < count) {
+  std::string got;
+  got.reserve(count);
+  while (got.size() < count) {
     ssize_t n = read(fd, buf.data(), buf.size());
-    if (n > 0) got += static_cast<std::size_t>(n);
+    if (n > 0) got.append(buf.data(), static_cast<std::size_t>(n));
     else if (n == 0 || errno != EINTR) break;
   }
   return got;
+}
+
+void ExpectArrived(const char* who, const std::string& got, const std::string& sent) {
+  if (got == sent) return;
+  std::fprintf(stderr, "%s: %zu of %zu bytes arrived%s\n", who, got.size(), sent.size(),
+               got.size() == sent.size() ? ", changed" : "");
+  std::exit(1);
 }
 
 pid_t Spawn(const std::vector<std::string>& args, int in, int out) {
@@ -161,40 +170,46 @@ double SendWithWriteFile(const std::string& data) {
   Pty pty;
   tevra::win::HANDLE port = OpenPort(pty.path);
   pty.CloseSlave();
-  std::size_t got = 0;
+  std::string got;
   std::thread instrument([&] { got = Drain(pty.master, data.size()); });
   auto start = Clock::now();
   for (char c : data) {
     tevra::win::DWORD n = 0;
-    tevra::win::WriteFile(port, &c, 1, &n, nullptr);
+    if (!tevra::win::WriteFile(port, &c, 1, &n, nullptr) || n != 1) break;
   }
   tevra::win::CloseHandle(port);
   instrument.join();
   auto took = Clock::now() - start;
-  if (got != data.size()) {
-    std::fprintf(stderr, "WriteFile loop lost bytes (%zu arrived)\n", got);
-    std::exit(1);
-  }
+  ExpectArrived("WriteFile loop", got, data);
   return Seconds(took);
 }
 
-double SendWithDd(const std::string& data, const std::string& file) {
-  // Our slave descriptor stays open until dd has one: a master whose slave nobody
-  // holds reads as an error.
+// The same bytes handed to the kernel in the runs the serial layer gathers, straight
+// through write(2) on the slave as the port opens it (raw, non-blocking), waiting for
+// room when the line is full.
+double SendWithWriteLoop(const std::string& data) {
   Pty pty;
-  std::size_t got = 0;
+  const int fd = open(pty.path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) std::abort();
+  pty.CloseSlave();
+  std::string got;
   std::thread instrument([&] { got = Drain(pty.master, data.size()); });
   auto start = Clock::now();
-  pid_t dd = Spawn({"dd", "if=" + file, "of=" + pty.path, "bs=1", "conv=notrunc", "status=none"},
-                   -1, -1);
-  if (dd < 0) std::abort();
-  waitpid(dd, nullptr, 0);
+  for (std::size_t at = 0; at < data.size();) {
+    const ssize_t n = write(fd, data.data() + at, std::min(kOutputQueue, data.size() - at));
+    if (n > 0) {
+      at += static_cast<std::size_t>(n);
+    } else if (n < 0 && errno == EAGAIN) {
+      pollfd p{fd, POLLOUT, 0};
+      poll(&p, 1, -1);
+    } else if (n < 0 && errno != EINTR) {
+      break;
+    }
+  }
+  close(fd);
   instrument.join();
   auto took = Clock::now() - start;
-  if (got != data.size()) {
-    std::fprintf(stderr, "dd lost bytes (%zu arrived)\n", got);
-    std::exit(1);
-  }
+  ExpectArrived("write loop", got, data);
   return Seconds(took);
 }
 
@@ -223,18 +238,14 @@ void Report(const char* what, double ours, const char* baselineName, double base
 int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
   const std::string data = Payload();
-  const auto file = std::filesystem::temp_directory_path() /
-                    ("tevra-comm-bench-" + std::to_string(getpid()));
-  std::ofstream(file, std::ios::binary) << data;
 
   std::printf("Moving %zu bytes over a pseudo-terminal, best of %d runs each.\n", kBytes, runs);
   double readFile = Best(runs, [&] { return ReceiveWithReadFile(data); });
   double cat = Best(runs, [&] { return ReceiveWithCat(data); });
   Report("receiving", readFile, "cat", cat, 0.25, "comm_receive_MB/s");
   double writeFile = Best(runs, [&] { return SendWithWriteFile(data); });
-  double dd = Best(runs, [&] { return SendWithDd(data, file.string()); });
-  Report("sending", writeFile, "dd bs=1", dd, 0.80, "comm_send_MB/s");
+  double writeLoop = Best(runs, [&] { return SendWithWriteLoop(data); });
+  Report("sending", writeFile, "write", writeLoop, 0.80, "comm_send_MB/s");
   std::printf("115200 baud carries 0.01 MB/s.\n");
-  std::filesystem::remove(file);
   return 0;
 }

@@ -4,14 +4,16 @@
 //   - the download's append pattern: its last 2,000 calls against its first 2,000
 //   - the memory the full document takes against the same view holding nothing
 // Runs on the offscreen platform unless another is chosen. Exit status 1 when a
-// target is missed.
+// target is missed; 2 when an open or a save fails or what it gives back is wrong.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 
@@ -57,6 +59,16 @@ long RssKiB() {
 
 double Ms(QElapsedTimer& timer) { return timer.nsecsElapsed() / 1e6; }
 
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+[[noreturn]] void Fail(const char* what) {
+  std::fprintf(stderr, "%s\n", what);
+  std::exit(2);
+}
+
 bool Check(const char* what, double ratio, double target) {
   const bool ok = ratio <= target;
   std::printf("  %-44s %6.2f (target <= %.1f) %s\n", what, ratio, target, ok ? "ok" : "MISSED");
@@ -90,7 +102,7 @@ int main(int argc, char** argv) {
   view->show();
   QApplication::processEvents();
   const long emptyKiB = RssKiB();
-  doc.OnOpenDocument(in);
+  if (!doc.OnOpenDocument(in)) Fail("the document did not open");
   QApplication::processEvents();
   const long fullKiB = RssKiB();
   std::printf(
@@ -110,21 +122,22 @@ int main(int argc, char** argv) {
     baseline.setPlainText(plain);
     const QString back = baseline.toPlainText();
     baseMs = std::min(baseMs, Ms(timer));
-    if (back.size() != plain.size()) return 2;
+    if (back != plain) Fail("Qt's editor did not give its text back");
 
     doc.OnNewDocument();
+    std::filesystem::remove(folder / "out.txt");
     timer.restart();
-    doc.OnOpenDocument(in);
-    doc.OnSaveDocument(out);
+    const bool opened = doc.OnOpenDocument(in);
+    const bool saved = doc.OnSaveDocument(out);
     oursMs = std::min(oursMs, Ms(timer));
+    if (!opened || !saved)
+      Fail(opened ? "the document was not saved" : "the document did not open");
+    if (ReadFile(folder / "out.txt") != bytes) Fail("the saved file is not the file opened");
 
     timer.restart();
     const std::string whole = view->GetWholeText();
     wholeMs = std::min(wholeMs, Ms(timer));
-    if (whole != bytes) {
-      std::fprintf(stderr, "the text did not come back byte for byte\n");
-      return 2;
-    }
+    if (whole != bytes) Fail("the text did not come back byte for byte");
   }
   std::printf("open+save %.1f ms, Qt setPlainText+toPlainText %.1f ms, GetWholeText %.1f ms\n",
               oursMs, baseMs, wholeMs);
@@ -153,7 +166,9 @@ int main(int argc, char** argv) {
   ok &= Check("append: last 2,000 / first 2,000", lastMs / firstMs, 1.5);
   std::printf("BENCH view_append_last_2000_ms %.1f %.1f %.2f <=1.5\n", lastMs, firstMs,
               lastMs / firstMs);
-  if (view->TextLength() != 20000 * line.size()) return 2;
+  std::string appended;
+  for (int call = 0; call < 20000; ++call) appended += line;
+  if (view->GetWholeText() != appended) Fail("the pane does not hold the lines appended");
 
   delete view;
   std::filesystem::remove_all(folder);

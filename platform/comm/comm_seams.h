@@ -2,8 +2,10 @@
 // Hooks for tests and diagnostics, beside the serial calls of comm.h.
 #include <chrono>
 #include <functional>
+#include <optional>
 
 #include "platform/comm/comm.h"
+#include "platform/comm/port_names.h"
 
 namespace tevra::win {
 
@@ -17,6 +19,11 @@ void SetSetupCommFailure(bool fail);
 // this is how a line that transmits slowly, or not at all, is played. An empty function
 // gives the kernel's count back. Any thread; `queued` runs on the port's thread.
 void SetOutputQueueSeam(std::function<int()> queued, std::chrono::milliseconds stall = {});
+
+// While set, the machine's serial devices are looked for under these roots rather than
+// /sys/class/tty and /dev, so the devices that COMn names stand for can be chosen.
+// Nothing: the system's again. Any thread.
+void SetMachineDeviceRoots(std::optional<DeviceRoots> roots);
 
 // Reads the kernel's list of tty drivers from `path` rather than /proc/tty/drivers
 // (nullptr: the kernel's again), so a pseudo-terminal can pass for a serial port, whose

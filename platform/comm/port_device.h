@@ -22,8 +22,8 @@ struct PortDevice {
 };
 
 // One answer per name, in order; nothing for a name that stands for no device.
-std::vector<std::optional<PortDevice>> FindPortDevices(const std::vector<std::string>& names,
-                                                       const DeviceRoots& roots = {});
+std::vector<std::optional<PortDevice>> FindPortDevices(
+    const std::vector<std::string>& names, const DeviceRoots& roots = MachineDeviceRoots());
 
 // The system's record of `device` among `ports`, matched through symbolic links (a
 // by-id name and the node it points to are one device); null when it has none.

@@ -11,6 +11,6 @@ namespace tevra::win {
 constexpr unsigned kListedPortLimit = 256;
 
 // Prints the list; returns the program's exit status (0).
-int PrintPortList(std::ostream& out, const DeviceRoots& roots = {});
+int PrintPortList(std::ostream& out, const DeviceRoots& roots = MachineDeviceRoots());
 
 }  // namespace tevra::win

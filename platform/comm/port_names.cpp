@@ -4,10 +4,16 @@
 #include <array>
 #include <charconv>
 #include <fstream>
+#include <mutex>
 #include <system_error>
+
+#include "platform/comm/comm_seams.h"
 
 namespace tevra::win {
 namespace {
+
+std::mutex rootsMutex;
+std::optional<DeviceRoots> rootsSet;  // by a test; none: the system's
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -37,6 +43,16 @@ bool HasUart(const std::filesystem::path& ttyDir) {
 }
 
 }  // namespace
+
+DeviceRoots MachineDeviceRoots() {
+  std::lock_guard lock(rootsMutex);
+  return rootsSet.value_or(DeviceRoots{});
+}
+
+void SetMachineDeviceRoots(std::optional<DeviceRoots> roots) {
+  std::lock_guard lock(rootsMutex);
+  rootsSet = std::move(roots);
+}
 
 std::optional<unsigned> ComPortNumber(std::string_view name) {
   if (name.size() < 4 || !EqualsNoCase(name.substr(0, 3), "COM")) return std::nullopt;

@@ -24,16 +24,21 @@ struct DeviceRoots {
   std::filesystem::path dev = "/dev";
 };
 
+// The roots that a call given none uses: the system's, unless a test has set others
+// (comm_seams.h).
+DeviceRoots MachineDeviceRoots();
+
 // n for "COMn", nothing for any other text.
 std::optional<unsigned> ComPortNumber(std::string_view name);
 
 // The machine's real serial devices in COM order, as device paths.
-std::vector<std::string> SerialDevices(const DeviceRoots& roots = {});
+std::vector<std::string> SerialDevices(const DeviceRoots& roots = MachineDeviceRoots());
 
 // The port map's device path for "COMn", or nothing when the map has no usable entry.
 std::optional<std::string> PortMapEntry(unsigned n);
 
 // The device path for a port name, or nothing when the name stands for no device.
-std::optional<std::string> ResolvePortName(std::string_view name, const DeviceRoots& roots = {});
+std::optional<std::string> ResolvePortName(std::string_view name,
+                                           const DeviceRoots& roots = MachineDeviceRoots());
 
 }  // namespace tevra::win

@@ -101,7 +101,6 @@ TEST_F(CommandLineTest, WhatCannotBeOpenedOrPrintedIsReportedAndEndsWithStatusOn
   const auto fifo = config_.dir() / "pipe";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   const auto unwritable = config_.dir() / "no such folder" / "out.pdf";
-  const bool noPrinters = QPrinterInfo::availablePrinters().isEmpty();
   struct Case {
     const char* name;
     QStringList args;
@@ -117,15 +116,12 @@ TEST_F(CommandLineTest, WhatCannotBeOpenedOrPrintedIsReportedAndEndsWithStatusOn
        {"-pt", Q(file), "TEVRA No Such Printer"},
        {},
        "找不到打印机 TEVRA No Such Printer。"},
-      {"no printer at all", {"-p", Q(file)}, {}, "找不到打印机。"},
       {"printing a FIFO", {"-p", Q(fifo)}, Q(config_.dir() / "out.pdf"), "打开文档失败。"},
       {"opening a FIFO", {Q(fifo)}, {}, "打开文档失败。"},
   };
   const QByteArray savedPrintFile = qgetenv("TEVRA_PRINT_FILE");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    if (std::string(c.name) == "no printer at all" && !noPrinters)
-      continue;  // this machine has one
     if (c.printFile.isEmpty()) qunsetenv("TEVRA_PRINT_FILE");
     else qputenv("TEVRA_PRINT_FILE", QFile::encodeName(c.printFile));
     ModalAnswerer answers;
@@ -138,6 +134,21 @@ TEST_F(CommandLineTest, WhatCannotBeOpenedOrPrintedIsReportedAndEndsWithStatusOn
   if (savedPrintFile.isNull()) qunsetenv("TEVRA_PRINT_FILE");
   else qputenv("TEVRA_PRINT_FILE", savedPrintFile);
   EXPECT_FALSE(std::filesystem::exists(unwritable.parent_path()));
+}
+
+TEST_F(CommandLineTest, PrintingWithNoPrinterAtAllIsReportedAndEndsWithStatusOne) {
+  if (!QPrinterInfo::availablePrinters().isEmpty()) GTEST_SKIP() << "this machine has a printer";
+  const auto file = config_.dir() / "stations.txt";
+  WriteFile(file, "STATION 1001\r\n");
+  const QByteArray savedPrintFile = qgetenv("TEVRA_PRINT_FILE");
+  qunsetenv("TEVRA_PRINT_FILE");
+  ModalAnswerer answers;
+  answers.PressButton(QMessageBox::Ok);
+  CTEVRAApp app;
+  EXPECT_FALSE(app.InitInstance({"-p", Q(file)}));
+  EXPECT_EQ(app.ExitCode(), 1);
+  EXPECT_EQ(answers.Texts(), QStringList({"找不到打印机。"}));
+  if (!savedPrintFile.isNull()) qputenv("TEVRA_PRINT_FILE", savedPrintFile);
 }
 
 TEST_F(CommandLineTest, UnregisterRemovesTheProfileButKeepsTheCommunicationSettings) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QClipboard>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -9,8 +10,10 @@
 #include <QToolBar>
 #include <QPushButton>
 #include <QToolButton>
+#include <QTest>
 
 #include "app/resource_ids.h"
+#include "modal_answerer.h"
 #include "shell_fixture.h"
 #include "support/wait_until.h"
 
@@ -65,31 +68,89 @@ TEST_F(MainFrameTest, MenusHoldTheirItemsInOrder) {
     EXPECT_TRUE(frame_->GetAction(id)->isEnabled()) << id;
 }
 
+// Each accelerator pressed as the user presses it, in the shown window with the text
+// pane focused, and its command seen at work: a dialog it opens, or what it does to
+// the text and the clipboard.
 TEST_F(MainFrameTest, AcceleratorsReachTheirCommands) {
+  CTEVRAView* view = app_.View();
+  frame_->show();
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  auto selectAll = [view](const char* text) {
+    view->setPlainText(QString::fromUtf8(text));
+    view->selectAll();
+  };
+  // The window becomes active again after each dialog, as it does for the user.
+  auto press = [this, view](const char* keys) {
+    frame_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame_));
+    view->setFocus();
+    QTest::keySequence(frame_, QKeySequence(QString::fromLatin1(keys)));
+  };
+
+  // The file commands: each opens its dialog (or the question before it), closed
+  // unanswered.
   const struct {
     const char* keys;
-    int id;
-  } table[] = {
-      {"Ctrl+N", ID_FILE_NEW},    {"Ctrl+O", ID_FILE_OPEN},   {"Ctrl+S", ID_FILE_SAVE},
-      {"Ctrl+P", ID_FILE_PRINT},  {"Ctrl+Z", ID_EDIT_UNDO},   {"Ctrl+X", ID_EDIT_CUT},
-      {"Ctrl+C", ID_EDIT_COPY},   {"Ctrl+V", ID_EDIT_PASTE},  {"Alt+Backspace", ID_EDIT_UNDO},
-      {"Shift+Del", ID_EDIT_CUT}, {"Ctrl+Ins", ID_EDIT_COPY}, {"Shift+Ins", ID_EDIT_PASTE},
-      {"F6", ID_NEXT_PANE},       {"Shift+F6", ID_PREV_PANE},
-  };
-  int found = 0;
-  for (const auto& row : table) {
-    const QKeySequence keys(QString::fromLatin1(row.keys));
-    QList<QAction*> owners;
-    for (QAction* action : frame_->findChildren<QAction*>())
-      if (action->shortcuts().contains(keys)) owners.append(action);
-    ASSERT_EQ(owners.size(), 1) << row.keys;
-    EXPECT_EQ(owners[0]->data().toInt(), row.id) << row.keys;
-    ++found;
+    const char* dialog;
+  } dialogs[] = {{"Ctrl+O", "打开"}, {"Ctrl+S", "保存为"}, {"Ctrl+P", "打印"}};
+  for (const auto& row : dialogs) {
+    SCOPED_TRACE(row.keys);
+    view->setPlainText({});
+    ModalAnswerer answers;
+    answers.Reject();
+    press(row.keys);
+    EXPECT_TRUE(answers.Done());
+    EXPECT_EQ(answers.Texts(), QStringList({QString::fromUtf8(row.dialog)}));
   }
-  EXPECT_EQ(found, 14);
-  // One pane only: F6 and Shift+F6 lead nowhere.
-  EXPECT_FALSE(frame_->GetAction(ID_NEXT_PANE)->isEnabled());
-  EXPECT_FALSE(frame_->GetAction(ID_PREV_PANE)->isEnabled());
+  {
+    view->setPlainText({});
+    view->insertPlainText(QStringLiteral("unsaved"));
+    ModalAnswerer answers;
+    answers.PressButton(QMessageBox::No);
+    press("Ctrl+N");
+    EXPECT_EQ(answers.Texts(), QStringList({"将改动保存到 无标题？"}));
+    EXPECT_EQ(view->toPlainText(), "");
+  }
+
+  // The editing commands, each under both of its keys.
+  for (const char* keys : {"Ctrl+Z", "Alt+Backspace"}) {
+    SCOPED_TRACE(keys);
+    view->setPlainText({});
+    view->insertPlainText(QStringLiteral("typed"));
+    press(keys);
+    EXPECT_EQ(view->toPlainText(), "");
+  }
+  for (const char* keys : {"Ctrl+X", "Shift+Del"}) {
+    SCOPED_TRACE(keys);
+    clipboard->clear();
+    selectAll("cut me");
+    press(keys);
+    EXPECT_EQ(view->toPlainText(), "");
+    EXPECT_EQ(clipboard->text(), "cut me");
+  }
+  for (const char* keys : {"Ctrl+C", "Ctrl+Ins"}) {
+    SCOPED_TRACE(keys);
+    clipboard->clear();
+    selectAll("copy me");
+    press(keys);
+    EXPECT_EQ(view->toPlainText(), "copy me");
+    EXPECT_EQ(clipboard->text(), "copy me");
+  }
+  for (const char* keys : {"Ctrl+V", "Shift+Ins"}) {
+    SCOPED_TRACE(keys);
+    clipboard->setText(QStringLiteral("pasted"));
+    view->setPlainText({});
+    press(keys);
+    EXPECT_EQ(view->toPlainText(), "pasted");
+  }
+
+  // One pane only: F6 and Shift+F6 belong to their commands, which lead nowhere.
+  for (const auto& [keys, id] :
+       {std::pair{"F6", ID_NEXT_PANE}, std::pair{"Shift+F6", ID_PREV_PANE}}) {
+    QAction* action = frame_->GetAction(id);
+    EXPECT_TRUE(action->shortcuts().contains(QKeySequence(QString::fromLatin1(keys)))) << keys;
+    EXPECT_FALSE(action->isEnabled()) << keys;
+  }
   // The transfer items carry no key.
   EXPECT_TRUE(frame_->GetAction(ID_COMM_UPLOAD)->shortcuts().isEmpty());
   EXPECT_TRUE(frame_->GetAction(ID_COMM_DOWNLOAD)->shortcuts().isEmpty());

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "platform/registry/reg_text.h"
 #include "platform/registry/registry.h"
 #include "support/temp_config.h"
 #include "store_helpers.h"
@@ -61,9 +62,21 @@ TEST_F(RegistryApi, EveryValueReadsBackWithItsTypeAndBytes) {
   for (const auto& c : cases) {
     ASSERT_EQ(PutValue("Software\\Test", c.name, c.type, c.data), ERROR_SUCCESS) << c.name;
   }
-  // Each call reads the file afresh, so this checks what the file holds.
   for (const auto& c : cases) {
     EXPECT_EQ(GetValue("Software\\Test", c.name), (StoredValue{c.type, c.data})) << c.name;
+  }
+  // The calls above may answer from the tree kept in memory; the file itself must
+  // hold the same, read whole and undamaged.
+  const store::ParsedStore onDisk = store::ParseRegText(test::ReadWholeFile(config_.storeFile()));
+  EXPECT_FALSE(onDisk.damaged);
+  const store::RegNode* key = onDisk.tree.Find({"Software", "Test"});
+  ASSERT_NE(key, nullptr);
+  ASSERT_EQ(key->values().size(), cases.size());
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const store::RegValue& value = key->values()[i];
+    EXPECT_EQ(value.name, cases[i].name);
+    EXPECT_EQ((StoredValue{value.type, value.data}), (StoredValue{cases[i].type, cases[i].data}))
+        << cases[i].name;
   }
 }
 

@@ -28,9 +28,9 @@ using namespace std::chrono_literals;
 
 constexpr int kCycles = 500;
 constexpr int kSettleCycles = 10;
-// Room for the allocator's own bookkeeping to move; a leak of one text per cycle
-// (about 1 KiB each) would pass it several times over.
-constexpr long kMemoryMarginKiB = 2048;
+// Long enough a text that keeping one by mistake in every cycle would stand well
+// above the allocator's own movement (up to about 160 KiB over a whole run).
+constexpr int kLinesPerCycle = 100;
 
 // A pane that keeps only its text: a logging pane would itself grow with every cycle.
 class PlainPane : public TextPane {
@@ -93,7 +93,7 @@ class CountedBoxes {
 
 std::string CycleText(int cycle) {
   std::string text;
-  for (int line = 0; line < 20; ++line) {
+  for (int line = 0; line < kLinesPerCycle; ++line) {
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, "C%03d-%02d,1234.567,2345.678\r\n", cycle, line);
     text += buffer;
@@ -142,6 +142,14 @@ struct Figures {
 
 Figures Now() { return {OpenDescriptors(), ThreadCount(), ResidentKiB()}; }
 
+// Room for the allocator's own bookkeeping to move: half of what one cycle's text, kept
+// by mistake once in every cycle after the first ones, would add.
+long MemoryMarginKiB() {
+  const long oneTextPerCycle = static_cast<long>(CycleText(0).size()) * (kCycles - kSettleCycles) /
+                               1024;
+  return oneTextPerCycle / 2;
+}
+
 TEST(Soak, FiveHundredDownloadAndUploadCycles) {
   const TempConfig config;  // nothing the transfers keep goes to the real home folder
   PtyPair line;
@@ -184,13 +192,13 @@ TEST(Soak, FiveHundredDownloadAndUploadCycles) {
       << ThreadCount() << " threads, " << settled.threads << " after the first cycles";
   const Figures last = Now();
   EXPECT_LE(last.descriptors, settled.descriptors);
-  EXPECT_LE(last.residentKiB, settled.residentKiB + kMemoryMarginKiB)
+  EXPECT_LE(last.residentKiB, settled.residentKiB + MemoryMarginKiB())
       << "resident memory grew from " << settled.residentKiB << " KiB";
   std::printf(
       "after %d cycles: %zu descriptors, %ld threads, %ld KiB resident; "
-      "after %d: %zu, %ld, %ld KiB\n",
+      "after %d: %zu, %ld, %ld KiB; memory margin %ld KiB\n",
       kCycles, last.descriptors, last.threads, last.residentKiB, kSettleCycles, settled.descriptors,
-      settled.threads, settled.residentKiB);
+      settled.threads, settled.residentKiB, MemoryMarginKiB());
 }
 
 }  // namespace

@@ -350,40 +350,42 @@ TEST_F(DocTest, SaveRefusesWhatIsNotARegularFileAndChangesNothing) {
 
 // A file that the user made read-only stays as it is, also for root, whom the system
 // would let replace it.
-TEST_F(DocTest, AReadOnlyFileIsNeverReplaced) {
-  struct Case {
-    const char* name;
-    fs::perms mode;
-    bool ordinaryUser;  // saved by a user who does not own the file
-  };
-  const Case cases[] = {
-      {"no write bit", fs::perms(0444), false},
-      {"no permission at all", fs::perms(0000), false},
-      {"another user's file", fs::perms(0644), true},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    if (c.ordinaryUser && geteuid() != 0) continue;  // needs a file of another user
-    const QString path = Write("read-only.txt", "old");
-    fs::permissions(folder / "read-only.txt", c.mode);
-    view.SetWholeText("new");
-    const std::size_t shown = boxes.Texts().size();
-    bool saved = true;
-    {
-      OpenToOrdinaryUser open(config.dir(), {});
-      AsOrdinaryUser user(c.ordinaryUser);
-      saved = doc.OnSaveDocument(path);
-    }
-    EXPECT_FALSE(saved);
-    fs::permissions(folder / "read-only.txt", fs::perms(0644));
-    EXPECT_EQ(Read(folder / "read-only.txt"), "old");
-    EXPECT_TRUE(doc.IsModified());
-    ASSERT_EQ(boxes.Texts().size(), shown + 1);
-    EXPECT_EQ(boxes.Texts().back().rfind("保存文档失败。", 0), 0u);
-    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
-    fs::remove(folder / "read-only.txt");
+struct ReadOnlyCase {
+  const char* name;
+  fs::perms mode;
+  bool ordinaryUser;  // saved by a user who does not own the file
+};
+
+class ReadOnlyFileTest : public DocTest, public ::testing::WithParamInterface<ReadOnlyCase> {};
+
+TEST_P(ReadOnlyFileTest, IsNeverReplaced) {
+  const ReadOnlyCase& c = GetParam();
+  if (c.ordinaryUser && geteuid() != 0)
+    GTEST_SKIP() << "a file of another user needs root to set up";
+  const QString path = Write("read-only.txt", "old");
+  fs::permissions(folder / "read-only.txt", c.mode);
+  view.SetWholeText("new");
+  bool saved = true;
+  {
+    OpenToOrdinaryUser open(config.dir(), {});
+    AsOrdinaryUser user(c.ordinaryUser);
+    saved = doc.OnSaveDocument(path);
   }
+  EXPECT_FALSE(saved);
+  fs::permissions(folder / "read-only.txt", fs::perms(0644));
+  EXPECT_EQ(Read(folder / "read-only.txt"), "old");
+  EXPECT_TRUE(doc.IsModified());
+  ASSERT_EQ(boxes.Texts().size(), 1u);
+  EXPECT_EQ(boxes.Texts().back().rfind("保存文档失败。", 0), 0u);
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(DocTest, ReadOnlyFileTest,
+                         ::testing::Values(ReadOnlyCase{"NoWriteBit", fs::perms(0444), false},
+                                           ReadOnlyCase{"NoPermissionAtAll", fs::perms(0000),
+                                                        false},
+                                           ReadOnlyCase{"AnotherUsersFile", fs::perms(0644), true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // No temporary file can be made beside a file in a folder that the user may not write
 // to; the file itself is written in place, and a read-only one still is not.
