@@ -59,7 +59,12 @@ ReplacingFile::~ReplacingFile() {
 
 int ReplacingFile::Create(const fs::path& target, mode_t mode, std::string tempPrefix) {
   target_ = target;
-  if (tempPrefix.empty()) tempPrefix = "." + target.filename().string() + ".";
+  // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on "." + s + ".".
+  if (tempPrefix.empty()) {
+    tempPrefix.push_back('.');
+    tempPrefix.append(target.filename().string());
+    tempPrefix.push_back('.');
+  }
   const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
   std::string temp = (folder / (tempPrefix + "XXXXXX")).string();
   const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
