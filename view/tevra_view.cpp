@@ -1,6 +1,7 @@
 #include "view/tevra_view.h"
 
 #include <chrono>
+#include <optional>
 
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -10,6 +11,7 @@
 #include <QTextBlock>
 
 #include "platform/mbcs/pane_codec.h"
+#include "view/pane_clipboard.h"
 #include "view/tevra_doc.h"
 
 namespace tevra {
@@ -124,8 +126,10 @@ std::size_t CTEVRAView::RoomForInsert() const {
   return kept >= kTextLimit ? 0 : kTextLimit - kept;
 }
 
-void CTEVRAView::InsertTyped(const QString& text) {
-  const QString fit = FitToRoom(mbcs::ReplaceUnencodable(text), RoomForInsert());
+void CTEVRAView::InsertTyped(const QString& text) { InsertFitting(mbcs::ReplaceUnencodable(text)); }
+
+void CTEVRAView::InsertFitting(const QString& paneText) {
+  const QString fit = FitToRoom(paneText, RoomForInsert());
   if (fit.isEmpty()) return;
   QTextCursor cursor = textCursor();
   cursor.insertText(fit);
@@ -170,8 +174,24 @@ void CTEVRAView::inputMethodEvent(QInputMethodEvent* event) {
   QPlainTextEdit::inputMethodEvent(&fitted);
 }
 
+// Qt's own selection data lists a fixed set of formats and would hide another one, so
+// the text goes into a plain record of its own beside the pane's format. The pane is
+// plain text: the rich formats Qt adds carry nothing more.
+QMimeData* CTEVRAView::createMimeDataFromSelection() const {
+  const std::string bytes = mbcs::PaneToBytes(textCursor().selectedText());
+  auto* data = new QMimeData;
+  data->setText(mbcs::BytesToPane(bytes));  // line breaks as '\n', as Qt gives them
+  AddPaneBytes(*data, bytes);
+  return data;
+}
+
 void CTEVRAView::insertFromMimeData(const QMimeData* source) {
-  if (source && source->hasText() && !isReadOnly()) InsertTyped(source->text());
+  if (!source || isReadOnly()) return;
+  if (const std::optional<QString> own = PaneTextOf(*source)) {
+    InsertFitting(*own);
+  } else if (source->hasText()) {
+    InsertTyped(source->text());
+  }
 }
 
 }  // namespace tevra

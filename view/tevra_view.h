@@ -74,6 +74,9 @@ class CTEVRAView : public QPlainTextEdit, public TextPane, public CommSettings {
  protected:
   void keyPressEvent(QKeyEvent* event) override;
   void inputMethodEvent(QInputMethodEvent* event) override;
+  // Cut, copy and drag put the pane's own format beside the text; a paste or drop that
+  // carries it keeps the pane's stand-ins (see pane_clipboard.h).
+  QMimeData* createMimeDataFromSelection() const override;
   void insertFromMimeData(const QMimeData* source) override;
   void changeEvent(QEvent* event) override;
 
@@ -87,6 +90,8 @@ class CTEVRAView : public QPlainTextEdit, public TextPane, public CommSettings {
   std::size_t RoomForInsert() const;
   // Typed or pasted text, made fit, inserted through the undo history.
   void InsertTyped(const QString& text);
+  // Pane text (stand-ins and all), cut to the room, inserted through the undo history.
+  void InsertFitting(const QString& paneText);
   int PositionOfOffset(std::size_t offset) const;
 
   mutable std::mutex m_settingsMutex;

@@ -271,8 +271,7 @@ TEST_F(DialogTest, AFailedSaveSaysSoAndKeepsTheDialogsValues) {
   const Case cases[] = {
       {"working store", [](const test::TempConfig&) {}, false},
       {"store file is a folder",
-       [](const test::TempConfig& c) { std::filesystem::create_directories(c.storeFile()); },
-       true},
+       [](const test::TempConfig& c) { std::filesystem::create_directories(c.storeFile()); }, true},
       {"disk full",
        [](const test::TempConfig&) {
          const rlimit small{8, RLIM_INFINITY};

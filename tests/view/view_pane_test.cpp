@@ -2,6 +2,10 @@
 #include <QTextBlock>
 #include <QTextLayout>
 
+#include <QClipboard>
+#include <QGuiApplication>
+
+#include "view/pane_clipboard.h"
 #include "view_fixture.h"
 
 namespace tevra::test {
@@ -96,6 +100,60 @@ TEST_F(PaneTest, TypingMakesCodePage936Bytes) {
 
   view.Paste(QStringLiteral("x\ny\u0E01"));
   EXPECT_EQ(view.GetWholeText(), "A\r\nB\r\n\xd6\xd0\t?x\r\ny?");
+}
+
+// Characters that look like the pane's stand-ins for bytes, typed or pasted from
+// elsewhere, are characters without a code page form: "?", never the byte they look
+// like (a pasted end mark would end an upload early, a NUL would cut a record).
+TEST_F(PaneTest, LookAlikesOfStandInsTypedOrPastedAreNotBytes) {
+  const QString lookAlikes = QStringLiteral("a\u2400b\u2411c\u2413d\u241A\u2421\u2880\u28FF");
+  const std::string asBytes = "a?b?c?d????";
+  Type(lookAlikes);
+  EXPECT_EQ(view.GetWholeText(), asBytes);
+  view.SelectAll();
+  view.Paste(lookAlikes);
+  EXPECT_EQ(view.GetWholeText(), asBytes);
+  // Through the real clipboard, as another program leaves it: text only.
+  view.SelectAll();
+  QGuiApplication::clipboard()->setText(lookAlikes);
+  view.paste();
+  EXPECT_EQ(view.GetWholeText(), asBytes);
+}
+
+// Text cut or copied in the pane and pasted back keeps the bytes its stand-ins stand
+// for; the same text without the pane's own format (another program's copy of it, or
+// a program that changed the text and kept the format) does not.
+TEST_F(PaneTest, StandInsCopiedInThePaneStayBytesWhenPastedBack) {
+  using namespace std::string_literals;
+  const std::string bytes = "P1\0X\x11\r\n\x1A\x81\r"s + kChinese + "\rY\x7F";
+  view.SetWholeText(bytes);
+  view.SelectAll();
+  view.copy();
+  view.moveCursor(QTextCursor::End);
+  view.paste();
+  EXPECT_EQ(view.GetWholeText(), bytes + bytes);
+
+  view.SelectAll();
+  view.cut();
+  EXPECT_EQ(view.GetWholeText(), "");
+  view.paste();
+  EXPECT_EQ(view.GetWholeText(), bytes + bytes);
+
+  // Another program's copy of the same text: the look-alikes are no bytes.
+  const QString shown = mbcs::BytesToPane(bytes);
+  const std::string foreign = "P1?X?\r\n???" + kChinese + "?Y?";
+  view.SelectAll();
+  QGuiApplication::clipboard()->setText(shown);
+  view.paste();
+  EXPECT_EQ(view.GetWholeText(), foreign);
+
+  // The pane's format beside a text that no longer matches it counts for nothing.
+  QMimeData altered;
+  altered.setText(shown + QStringLiteral("!"));
+  altered.setData(QString::fromLatin1(kPaneBytesMimeType), QByteArray(bytes.data(), bytes.size()));
+  view.SelectAll();
+  view.insertFromMimeData(&altered);
+  EXPECT_EQ(view.GetWholeText(), foreign + "!");
 }
 
 // Whatever a key carries, what it types goes through the code page mapping and the
