@@ -1,10 +1,14 @@
 // The communication commands as a user gives them: from the main window's menu, with
 // real message boxes answered on the screen, against tevra-station entered in the port
 // map as a COM port.
+#include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <mutex>
 #include <string>
 
+#include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -17,6 +21,7 @@
 #include <QTest>
 
 #include "modal_answerer.h"
+#include "platform/comm/comm_seams.h"
 #include "settings/comm_settings.h"
 #include "shell_fixture.h"
 #include "support/port_map.h"
@@ -239,6 +244,146 @@ TEST_F(CommWindowTest, UploadShowsItsProgressAndStopsOnEsc) {
   for (int i = 1; i <= lines; ++i) wire += "L" + std::to_string(i) + "\r\r\n";
   EXPECT_EQ(ReadFile(out), wire);
 }
+
+// An instrument that takes the first bytes of an upload and then no more. The port's
+// output queue is played through the seam (a pseudo-terminal has none of its own): it
+// holds what the instrument has not taken of the upload's bytes, as a UART's queue
+// would when the line stops moving. The instrument can also be unplugged, after which
+// the queue cannot be read.
+class SlowInstrument {
+ public:
+  SlowInstrument(std::size_t uploadBytes, std::chrono::milliseconds stall)
+      : uploadBytes_(uploadBytes) {
+    win::SetOutputQueueSeam(
+        [this] {
+          std::lock_guard lock(mutex_);
+          lastQueued_ = pty_.master() < 0 ? -1 : static_cast<int>(uploadBytes_ - taken_);
+          return lastQueued_;
+        },
+        stall);
+  }
+  ~SlowInstrument() { win::SetOutputQueueSeam({}); }
+  const std::string& path() const { return pty_.path(); }
+  // Reads exactly count bytes, waiting for them; the event loop runs meanwhile.
+  std::string Take(std::size_t count) {
+    std::string taken;
+    WaitUntil(
+        [&] {
+          char buffer[64];
+          const std::size_t want = std::min(sizeof buffer, count - taken.size());
+          pollfd p{pty_.master(), POLLIN, 0};
+          if (want > 0 && ::poll(&p, 1, 0) == 1) {
+            const ssize_t n = ::read(pty_.master(), buffer, want);
+            if (n > 0) {
+              taken.append(buffer, static_cast<std::size_t>(n));
+              std::lock_guard lock(mutex_);
+              taken_ += static_cast<std::size_t>(n);
+            }
+          }
+          return taken.size() == count;
+        },
+        seconds(10), Pump);
+    return taken;
+  }
+  // What the port's queue last read as.
+  int LastQueued() const {
+    std::lock_guard lock(mutex_);
+    return lastQueued_;
+  }
+  void Unplug() {
+    std::lock_guard lock(mutex_);
+    pty_.CloseMaster();
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  PtyPair pty_;
+  const std::size_t uploadBytes_;
+  std::size_t taken_ = 0;
+  int lastQueued_ = -2;
+};
+
+// The instrument takes 7 of the upload's 14 bytes ("L1\r\r\nL2") and then no more,
+// so the upload ends in its last drain: the stop and Esc end the drain, a line that
+// makes no progress or is unplugged ends it as a failure. Each time the summary counts
+// the 7 bytes and the one whole line that left the port, not what was only queued.
+struct UploadCutShortCase {
+  const char* name;
+  enum { kStopButton, kEsc, kStall, kUnplug } action;
+  std::chrono::milliseconds stall;
+  QStringList boxes;
+  const char* summary;
+};
+
+const UploadCutShortCase kUploadsCutShort[] = {
+    {"StopButton",
+     UploadCutShortCase::kStopButton,
+     seconds(60),
+     {texts::kTextNotSaved, texts::kUploadPrompt},
+     "上传结束 (已停止): 1 行, 7 字节"},
+    {"Esc",
+     UploadCutShortCase::kEsc,
+     seconds(60),
+     {texts::kTextNotSaved, texts::kUploadPrompt},
+     "上传结束 (已停止): 1 行, 7 字节"},
+    {"LineMakesNoProgress",
+     UploadCutShortCase::kStall,
+     std::chrono::milliseconds(300),
+     {texts::kTextNotSaved, texts::kUploadPrompt, texts::kCommFailed},
+     "上传结束 (失败): 1 行, 7 字节"},
+    {"Unplugged",
+     UploadCutShortCase::kUnplug,
+     seconds(60),
+     {texts::kTextNotSaved, texts::kUploadPrompt, texts::kCommFailed},
+     "上传结束 (失败): 1 行, 7 字节"},
+};
+
+class UploadsCutShort : public CommWindowTest,
+                        public ::testing::WithParamInterface<UploadCutShortCase> {};
+
+TEST_P(UploadsCutShort, EndTheLastDrainAndCountOnlyWhatLeft) {
+  const UploadCutShortCase& c = GetParam();
+  SlowInstrument instrument(14, c.stall);
+  MapPort("COM7", instrument.path());
+  UsePort(7);
+  CommSettings settings = view_->CopyCommSettings();
+  settings.m_nDelay = 0;
+  settings.m_strFlowControl = "None";
+  view_->StoreCommSettings(settings);
+  view_->SetWholeText("L1\r\nL2\r\nL3");
+
+  ModalAnswerer answers;
+  answers.PressButton(QMessageBox::Yes);
+  answers.PressButton(QMessageBox::Ok);
+  answers.PressButton(QMessageBox::Ok);  // a box that should not come fails the test
+  Trigger("上      传");
+  EXPECT_EQ(instrument.Take(7), "L1\r\r\nL2");
+  if (c.action != UploadCutShortCase::kStall) {
+    // 7 bytes queued and going nowhere: the upload waits in its last drain.
+    ASSERT_TRUE(WaitUntil([&] { return instrument.LastQueued() == 7; }, seconds(10), Pump));
+    EXPECT_TRUE(Frame()->StopButton()->isVisible());
+  }
+  switch (c.action) {
+    case UploadCutShortCase::kStopButton:
+      QTest::mouseClick(Frame()->StopButton(), Qt::LeftButton);
+      break;
+    case UploadCutShortCase::kEsc:
+      PressEsc();
+      break;
+    case UploadCutShortCase::kUnplug:
+      instrument.Unplug();
+      break;
+    case UploadCutShortCase::kStall:
+      break;
+  }
+  ASSERT_TRUE(WaitForWorkersToEnd());
+  EXPECT_EQ(Message(), QString::fromUtf8(c.summary));
+  EXPECT_EQ(answers.Texts(), c.boxes);
+  EXPECT_TRUE(Frame()->StopButton()->isHidden());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, UploadsCutShort, ::testing::ValuesIn(kUploadsCutShort),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A second transfer that cannot have the port says so in its box and leaves the
 // running transfer's progress, and later the summary, as they are.
