@@ -68,8 +68,15 @@ class CTEVRAView : public QPlainTextEdit, public TextPane, public CommSettings {
   // could not start or failed.
   bool PrintText(QPrinter* printer);
   void SetDocument(CTEVRADoc* doc);  // whose modified flag the text changes set
+  // A download writes into the pane: it holds the pane read-only from its start to
+  // its end, and nothing may put another text in its place meanwhile.
+  bool DownloadHoldsPane() const { return isReadOnly(); }
   // Where the transfers started here show their progress (none: nowhere).
   void SetProgressSink(ProgressSink* sink) { m_pProgress = sink; }
+
+ signals:
+  // A download took the pane (true) or let it go (false).
+  void downloadHoldChanged(bool held);
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;

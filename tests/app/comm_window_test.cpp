@@ -6,6 +6,7 @@
 #include <csignal>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -20,6 +21,7 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include "app/resource_ids.h"
 #include "modal_answerer.h"
 #include "platform/comm/comm_seams.h"
 #include "settings/comm_settings.h"
@@ -406,7 +408,9 @@ TEST_F(CommWindowTest, TransferThatCannotOpenThePortLeavesTheStatusBarAlone) {
   const QRegularExpression running(QStringLiteral("^下载中: 2 行, 8 字节, \\d+:\\d\\d$"));
   ASSERT_TRUE(WaitForMessage(running)) << Message().toStdString();
 
-  Trigger("上      传");
+  // The menu's upload waits for the download; the view's own command still runs.
+  EXPECT_FALSE(CommMenuItem(Frame(), QStringLiteral("上      传"))->isEnabled());
+  view_->OnCommUpload();
   ASSERT_TRUE(WaitUntil([&] { return answers.Texts().size() == 3 && LiveTransferCount() == 1; },
                         seconds(10), Pump));
   EXPECT_EQ(answers.Texts().last(), "无法创建通讯口!");
@@ -453,7 +457,8 @@ TEST_F(CommWindowTest, TypicalDownloadFillsThePaneFromTheStation) {
 }
 
 // The second download cannot have the port; it must not take the first one's lines with
-// it either, and the first goes on appending where it was.
+// it either, and the first goes on appending where it was. The menu offers no second
+// download meanwhile; the pane's guard holds all the same, should one be started.
 TEST_F(CommWindowTest, ASecondDownloadLeavesTheRunningOneAndItsLinesAlone) {
   PtyPair instrument;
   MapPort("COM7", instrument.path());
@@ -474,7 +479,8 @@ TEST_F(CommWindowTest, ASecondDownloadLeavesTheRunningOneAndItsLinesAlone) {
 
   answers.PressButton(QMessageBox::Yes);
   answers.PressButton(QMessageBox::Ok);
-  download->trigger();
+  EXPECT_FALSE(download->isEnabled());
+  view_->OnCommDownload();
   ASSERT_TRUE(
       WaitUntil([&] { return answers.Done() && LiveTransferCount() == 1; }, seconds(20), Pump));
   EXPECT_EQ(answers.Texts(),
@@ -486,6 +492,74 @@ TEST_F(CommWindowTest, ASecondDownloadLeavesTheRunningOneAndItsLinesAlone) {
   ASSERT_TRUE(WaitForWorkersToEnd());
   EXPECT_EQ(view_->GetWholeText(), "P1\r\nP2\r\n");
   EXPECT_FALSE(view_->isReadOnly());
+}
+
+// While a download writes into the pane, nothing may put another text in its place or
+// take the text whole: New, Open, the recent files, upload and download are disabled,
+// by menu and by key, and come back when it ends. Closing the window asks first; 否
+// keeps the window and the download.
+TEST_F(CommWindowTest, ADownloadBarsTheCommandsThatWouldReplaceItsTextAndClosingAsks) {
+  const auto earlier = config_.dir() / "earlier.txt";
+  WriteFile(earlier, "earlier");
+  ASSERT_TRUE(app_.OpenDocumentFile(Q(earlier)));  // a recent file to choose
+  PtyPair instrument;
+  MapPort("COM7", instrument.path());
+  UsePort(7);
+  auto send = [&](const std::string& bytes) {
+    ASSERT_EQ(::write(instrument.master(), bytes.data(), bytes.size()),
+              static_cast<ssize_t>(bytes.size()));
+  };
+  std::vector<QAction*> barred = {Frame()->GetAction(ID_FILE_NEW), Frame()->GetAction(ID_FILE_OPEN),
+                                  Frame()->GetAction(ID_COMM_UPLOAD),
+                                  Frame()->GetAction(ID_COMM_DOWNLOAD)};
+  for (QAction* item : Frame()->menuBar()->actions().first()->menu()->actions()) {
+    const int id = item->data().toInt();
+    if (id >= ID_FILE_MRU_FILE1 && id < ID_FILE_MRU_FILE1 + 4 &&
+        item != Frame()->GetAction(ID_FILE_MRU_FILE1))
+      barred.push_back(item);
+  }
+  ASSERT_EQ(barred.size(), 5u);
+  auto enabled = [&] {
+    std::vector<bool> states;
+    for (QAction* action : barred) states.push_back(action->isEnabled());
+    return states;
+  };
+  const std::vector<bool> all(barred.size(), true);
+  const std::vector<bool> none(barred.size(), false);
+  EXPECT_EQ(enabled(), all);
+
+  ModalAnswerer answers;
+  answers.PressButton(QMessageBox::Ok);
+  Trigger("下      载");
+  ASSERT_TRUE(WaitUntil([&] { return answers.Done(); }, seconds(20), Pump));
+  send("P1\r\n");
+  ASSERT_TRUE(WaitUntil([&] { return view_->GetWholeText() == "P1\r\n"; }, seconds(20), Pump));
+  EXPECT_EQ(enabled(), none);
+  // What keeps the text as it is stays.
+  EXPECT_TRUE(Frame()->GetAction(ID_FILE_SAVE)->isEnabled());
+  EXPECT_TRUE(Frame()->GetAction(ID_COMM_SETTINGS)->isEnabled());
+  // Their keys do nothing either: no question, no dialog, the same text. (Were New
+  // reached, its question would be answered and the text emptied.)
+  answers.PressButton(QMessageBox::No);
+  Frame()->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(Frame()));
+  QTest::keyClick(Frame(), Qt::Key_N, Qt::ControlModifier);
+  QTest::keyClick(Frame(), Qt::Key_O, Qt::ControlModifier);
+  for (int i = 0; i < 20; ++i) Pump();
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_EQ(answers.Texts().size(), 1);
+  EXPECT_EQ(view_->GetWholeText(), "P1\r\n");
+
+  // Closing asks; 否 keeps the window open and the download running.
+  Frame()->close();
+  ASSERT_TRUE(answers.Done());
+  EXPECT_EQ(answers.Texts().last(), "正在下载。要停止下载并关闭窗口吗？");
+  EXPECT_TRUE(Frame()->isVisible());
+  send("P2\r\n\x1A");
+  ASSERT_TRUE(WaitForWorkersToEnd());
+  EXPECT_EQ(view_->GetWholeText(), "P1\r\nP2\r\n");
+  EXPECT_EQ(Message(), "下载结束 (结束标志): 2 行, 9 字节");
+  EXPECT_EQ(enabled(), all);
 }
 
 TEST_F(CommWindowTest, TypicalUploadSendsTheWireFormatAndKeepsTheSnapshot) {
