@@ -97,8 +97,23 @@ void CTEVRAView::StoreCommSettings(const CommSettings& settings) {
   static_cast<CommSettings&>(*this) = settings;
 }
 
+// Qt's wrap at word boundaries looks for a boundary up to the end of the block for
+// every screen line it breaks, so a long run without one (line noise, a record without
+// a CR) costs the square of its length: a megabyte took minutes and held the window,
+// its stop button included. While the pane holds a long block it wraps anywhere,
+// which costs the length alone; otherwise at word boundaries, as an edit control does.
+// Called before the document lays the change out, so the new text is laid out once,
+// in the mode it needs.
+void CTEVRAView::UpdateWrapMode() {
+  const QTextOption::WrapMode mode = m_blockBytes.LongBlocks() > 0
+                                         ? QTextOption::WrapAnywhere
+                                         : QTextOption::WrapAtWordBoundaryOrAnywhere;
+  if (wordWrapMode() != mode) setWordWrapMode(mode);
+}
+
 void CTEVRAView::OnContentsChange(int from, int removed, int added) {
   m_blockBytes.Recount(document(), from, added);
+  UpdateWrapMode();
   if (removed == 0 && added == 0) return;
   if (m_pDoc) {
     m_pDoc->SetModifiedFlag(true);

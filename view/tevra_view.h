@@ -93,6 +93,7 @@ class CTEVRAView : public QPlainTextEdit, public TextPane, public CommSettings {
   void HoldPainting();
   void OnContentsChange(int from, int removed, int added);
   void UpdateTabStops();
+  void UpdateWrapMode();
   // Bytes free for text that replaces the current selection.
   std::size_t RoomForInsert() const;
   // Typed or pasted text, made fit, inserted through the undo history.

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -20,6 +21,8 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
 
 #include "app/resource_ids.h"
 #include "modal_answerer.h"
@@ -560,6 +563,46 @@ TEST_F(CommWindowTest, ADownloadBarsTheCommandsThatWouldReplaceItsTextAndClosing
   EXPECT_EQ(view_->GetWholeText(), "P1\r\nP2\r\n");
   EXPECT_EQ(Message(), "下载结束 (结束标志): 2 行, 9 字节");
   EXPECT_EQ(enabled(), all);
+}
+
+// A megabyte without a CR, then its CR and a short line: every byte reaches the pane,
+// the long line shows wrapped, the window goes on answering (the next line shows, the
+// stop button ends the download) and the pane is the user's again.
+TEST_F(CommWindowTest, ALongLineWithoutCrArrivesWholeAndStopStillWorks) {
+  PtyPair instrument;
+  MapPort("COM7", instrument.path());
+  UsePort(7);
+  ::fcntl(instrument.master(), F_SETFL, ::fcntl(instrument.master(), F_GETFL) | O_NONBLOCK);
+  auto send = [&](const std::string& bytes) {
+    std::size_t done = 0;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+          const ssize_t n = ::write(instrument.master(), bytes.data() + done, bytes.size() - done);
+          if (n > 0) done += static_cast<std::size_t>(n);
+          return done == bytes.size();
+        },
+        seconds(60), Pump));
+  };
+  ModalAnswerer answers;
+  answers.PressButton(QMessageBox::Ok);
+  Trigger("下      载");
+  ASSERT_TRUE(WaitUntil([&] { return answers.Done(); }, seconds(20), Pump));
+
+  const std::string line(1000000, 'x');
+  send(line);
+  send("\r\nP2\r\n");
+  const std::string expected = line + "\r\nP2\r\n";
+  ASSERT_TRUE(WaitUntil([&] { return view_->TextLength() == expected.size(); }, seconds(60), Pump));
+  EXPECT_EQ(view_->GetWholeText(), expected);
+  const QTextBlock first = view_->document()->firstBlock();
+  ASSERT_NE(first.layout(), nullptr);
+  EXPECT_GT(first.layout()->lineCount(), 1);
+
+  QTest::mouseClick(Frame()->StopButton(), Qt::LeftButton);
+  ASSERT_TRUE(WaitForWorkersToEnd());
+  EXPECT_EQ(Message(), "下载结束 (已停止): 2 行, 1000006 字节");
+  EXPECT_FALSE(view_->isReadOnly());
+  EXPECT_EQ(view_->GetWholeText(), expected);
 }
 
 TEST_F(CommWindowTest, TypicalUploadSendsTheWireFormatAndKeepsTheSnapshot) {

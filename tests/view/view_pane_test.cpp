@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 
+#include "view/block_bytes.h"
 #include "view/pane_clipboard.h"
 #include "view_fixture.h"
 
@@ -287,6 +288,39 @@ TEST_F(PaneTest, LongLinesWrapOnScreenOnly) {
   EXPECT_GT(block.layout()->lineCount(), 1);
   EXPECT_FALSE(view.horizontalScrollBar()->isVisible());
   EXPECT_EQ(view.GetWholeText(), line);
+}
+
+// Wrapping at word boundaries searches each long run without one to its end for every
+// screen line, which costs the square of its length; a pane that holds a block longer
+// than BlockBytes::kLongBlock wraps anywhere instead, and goes back once it has none.
+// Either way the long line shows wrapped and its bytes stay as they are.
+TEST_F(PaneTest, ALongBlockWrapsAnywhereUntilItIsGone) {
+  view.resize(200, 300);
+  view.show();
+  const std::string words = "P1 4500012.345 510023.456 102.100 the first record\r\n";
+  const std::string noise(BlockBytes::kLongBlock + 1, 'x');
+  view.SetWholeText(words);
+  EXPECT_EQ(view.wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+
+  view.SetCaret(view.TextLength());
+  view.InsertAtCaret(noise + "\r\n");
+  EXPECT_EQ(view.wordWrapMode(), QTextOption::WrapAnywhere);
+  QTest::qWait(0);
+  const QTextBlock long_ = view.document()->findBlockByNumber(1);
+  ASSERT_NE(long_.layout(), nullptr);
+  EXPECT_GT(long_.layout()->lineCount(), 1);
+  EXPECT_EQ(view.GetWholeText(), words + noise + "\r\n");
+
+  // One character fewer is no long block; the words wrap at their spaces again.
+  QTextCursor cursor(long_);
+  cursor.deleteChar();
+  EXPECT_EQ(view.wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+  view.SelectAll();
+  view.Paste(QString::fromStdString(noise + noise));
+  EXPECT_EQ(view.wordWrapMode(), QTextOption::WrapAnywhere);
+  view.SelectAll();
+  Key(Qt::Key_Delete);
+  EXPECT_EQ(view.wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
 }
 
 TEST_F(PaneTest, EveryTextChangeMarksTheDocument) {
