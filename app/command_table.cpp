@@ -75,6 +75,9 @@ constexpr std::array kToolbar = {ID_FILE_NEW,   ID_FILE_OPEN, ID_FILE_SAVE,  ID_
 
 constexpr std::array kIndicators = {ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL};
 
+constexpr std::array kBarredDuringDownload = {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_MRU_FILE1,
+                                              ID_COMM_UPLOAD, ID_COMM_DOWNLOAD};
+
 }  // namespace
 
 std::span<const Command> Commands() { return kCommands; }
@@ -83,5 +86,6 @@ std::span<const MenuDef> MainMenu() { return kMenus; }
 std::span<const Accelerator> Accelerators() { return kAccelerators; }
 std::span<const int> ToolbarButtons() { return kToolbar; }
 std::span<const int> Indicators() { return kIndicators; }
+std::span<const int> CommandsBarredDuringDownload() { return kBarredDuringDownload; }
 
 }  // namespace tevra

@@ -42,5 +42,9 @@ std::span<const Accelerator> Accelerators();
 std::span<const int> ToolbarButtons();
 // The status-bar panes after the message pane.
 std::span<const int> Indicators();
+// The commands that would put another text in the pane or take the whole of it while
+// a download writes into it (New, Open, the recent files, which ID_FILE_MRU_FILE1
+// stands for, upload and download): disabled until the download ends.
+std::span<const int> CommandsBarredDuringDownload();
 
 }  // namespace tevra

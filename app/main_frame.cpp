@@ -1,5 +1,7 @@
 #include "app/main_frame.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -199,10 +201,22 @@ void CMainFrame::UpdateRecentFileMenu(const CRecentFileList& list) {
     auto* action = new QAction(list.MenuText(i), this);
     action->setStatusTip(CommandPrompt(ID_FILE_MRU_FILE1 + i));
     action->setData(ID_FILE_MRU_FILE1 + i);
+    action->setEnabled(!m_bDownloadRunning);
     connect(action, &QAction::triggered, this, [this, i] { emit recentFileChosen(i); });
     m_fileMenu->insertAction(placeholder, action);
     m_recentActions.push_back(action);
   }
+}
+
+void CMainFrame::SetDownloadRunning(bool running) {
+  m_bDownloadRunning = running;
+  for (int id : CommandsBarredDuringDownload()) {
+    const auto command = std::find_if(Commands().begin(), Commands().end(),
+                                      [id](const Command& c) { return c.id == id; });
+    const bool handled = command != Commands().end() && command->IsHandled();
+    m_actions.at(id)->setEnabled(handled && !running);
+  }
+  for (QAction* action : m_recentActions) action->setEnabled(!running);
 }
 
 void CMainFrame::UpdateIndicators() {

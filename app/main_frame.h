@@ -54,6 +54,9 @@ class CMainFrame : public QMainWindow, public ProgressSink {
   // Puts the toolbar back where it starts: docked at the top.
   void DockToolBarAtTop();
   void UpdateIndicators();
+  // While a download writes into the pane, the commands that would replace its text
+  // (see CommandsBarredDuringDownload) are disabled, the recent files included.
+  void SetDownloadRunning(bool running);
 
   // Asked before the window closes; false keeps it open.
   std::function<bool()> m_canClose;
@@ -89,6 +92,7 @@ class CMainFrame : public QMainWindow, public ProgressSink {
   QTimer* m_progressTimer = nullptr;
   QString m_transferMessage;  // shown in place of the idle text when not empty
   bool m_bIdleShown = false;  // the message pane shows the idle text, not a prompt
+  bool m_bDownloadRunning = false;
 };
 
 }  // namespace tevra

@@ -6,10 +6,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QEventLoop>
 #include <QMimeData>
 #include <QPrinter>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 
 #include "app/about_dlg.h"
@@ -26,6 +28,7 @@
 #include "platform/ui/qt_message_box.h"
 #include "platform/ui/ui_thread.h"
 #include "transfer/transfer.h"
+#include "transfer/worker_lifetime.h"
 #include "view/tevra_doc.h"
 #include "view/tevra_view.h"
 
@@ -35,6 +38,7 @@ namespace {
 // How long exit waits for a cancelled transfer to let go of its port.
 constexpr std::chrono::milliseconds kTransferCancelWait{2000};
 constexpr const char* kSettingsSection = "Settings";
+constexpr const char* kStopDownloadToClose = "正在下载。要停止下载并关闭窗口吗？";
 }  // namespace
 
 CTEVRAApp::CTEVRAApp() = default;
@@ -101,6 +105,8 @@ bool CTEVRAApp::CreateMainWindow() {
   connect(m_pDocument, &CTEVRADoc::documentReplaced, m_pMainFrame.get(),
           &CMainFrame::ClearTransferMessage);
   m_pView->SetProgressSink(m_pMainFrame.get());
+  connect(m_pView, &CTEVRAView::downloadHoldChanged, m_pMainFrame.get(),
+          &CMainFrame::SetDownloadRunning);
   m_pMainFrame->SetDocumentTitle(m_pDocument->GetTitle());
   connect(m_pMainFrame.get(), &CMainFrame::recentFileChosen, this, &CTEVRAApp::OnOpenRecentFile);
   m_pMainFrame->m_canClose = [this] { return OnClose(); };
@@ -181,8 +187,24 @@ void CTEVRAApp::SaveStdProfileSettings() {
     WriteProfileInt(kSettingsSection, QStringLiteral("PreviewPages"), m_nNumPreviewPages);
 }
 
+bool CTEVRAApp::StopDownloadToClose() {
+  if (!m_pView->DownloadHoldsPane()) return true;
+  if (AfxMessageBox(kStopDownloadToClose, MB_YESNO | MB_ICONQUESTION) != IDYES) return false;
+  StopRunningTransfers();
+  // The stopped download puts its last lines in the pane and lets go of it, so that the
+  // question about saving sees the whole text.
+  QEventLoop released;
+  QTimer::singleShot(kTransferCancelWait, &released, &QEventLoop::quit);
+  connect(m_pView, &CTEVRAView::downloadHoldChanged, &released, [&released](bool held) {
+    if (!held) released.quit();
+  });
+  if (m_pView->DownloadHoldsPane()) released.exec();
+  return true;
+}
+
 bool CTEVRAApp::OnClose() {
   if (m_bClosed) return true;
+  if (!StopDownloadToClose()) return false;
   if (!SaveModified()) return false;
   m_bClosed = true;
   // A transfer may still run: from here on it shows no box and reaches no widget, and

@@ -73,8 +73,12 @@ class CTEVRAApp : public QObject {
   bool ProcessShellCommand(const CCommandLineInfo& info);
   bool PromptFileName(QString& path, bool open);
   QPrinter* Printer();
-  // The window is closing: ask about unsaved text, stop transfers, write the profile.
+  // The window is closing: ask about a running download and unsaved text, stop
+  // transfers, write the profile.
   bool OnClose();
+  // A download that writes into the pane ends only if the user says so; false keeps
+  // the window open and the download running.
+  bool StopDownloadToClose();
   void LoadStdProfileSettings();
   void SaveStdProfileSettings();
 

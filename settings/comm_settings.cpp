@@ -1,6 +1,7 @@
 #include "settings/comm_settings.h"
 
 #include <string>
+#include <utility>
 
 namespace tevra {
 
@@ -42,28 +43,34 @@ void CommSettings::LoadCommSettings() {
   win::RegCloseKey(key);
 }
 
-void CommSettings::SaveCommSettings() const {
+bool CommSettings::SaveCommSettings() const {
   // One save is one change of the file: the eight values go in together, or none when
-  // the file cannot be written. A value the store refuses is still skipped alone.
+  // the file cannot be written. A value the store refuses is still skipped alone, and
+  // the save then counts as failed.
   win::RegTransaction save;
   win::HKEY key = nullptr;
   win::DWORD disposition = 0;
   if (win::RegCreateKeyExA(win::HKEY_CURRENT_USER, kCommSettingsKey, 0, "",
                            win::REG_OPTION_NON_VOLATILE, win::KEY_WRITE, nullptr, &key,
                            &disposition) != win::ERROR_SUCCESS) {
-    return;
+    return false;
   }
   // A write that fails is skipped; the others still go in.
-  WriteRegString(key, "port", m_strPort.c_str());
-  WriteRegString(key, "timeout", std::to_string(m_nTimeout).c_str());
-  WriteRegString(key, "baudrate", m_strBaudRate.c_str());
-  WriteRegString(key, "bytesize", m_strByteSize.c_str());
-  WriteRegString(key, "stopbits", m_strStopBits.c_str());
-  WriteRegString(key, "parity", m_strParity.c_str());
-  WriteRegString(key, "delay", std::to_string(m_nDelay).c_str());
-  WriteRegString(key, "Xonoff", m_strFlowControl.c_str());
+  const std::pair<const char*, std::string> values[] = {
+      {"port", m_strPort},
+      {"timeout", std::to_string(m_nTimeout)},
+      {"baudrate", m_strBaudRate},
+      {"bytesize", m_strByteSize},
+      {"stopbits", m_strStopBits},
+      {"parity", m_strParity},
+      {"delay", std::to_string(m_nDelay)},
+      {"Xonoff", m_strFlowControl},
+  };
+  bool all = true;
+  for (const auto& [name, text] : values)
+    all = WriteRegString(key, name, text.c_str()) == win::ERROR_SUCCESS && all;
   win::RegCloseKey(key);
-  save.Commit();
+  return save.Commit() == win::ERROR_SUCCESS && all;
 }
 
 }  // namespace tevra

@@ -20,8 +20,10 @@ struct CommSettings {
 
   // Defaults, then whatever the key holds; every read replaces its field.
   void LoadCommSettings();
-  // All eight values to the key, creating it; failures are silent.
-  void SaveCommSettings() const;
+  // All eight values to the key, creating it, as one change of the store. False when
+  // they could not all be stored (the store cannot be written, the disk is full); the
+  // caller says so, as nothing else does.
+  bool SaveCommSettings() const;
 
   bool operator==(const CommSettings&) const = default;
 };

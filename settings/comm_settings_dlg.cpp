@@ -189,7 +189,7 @@ void RunCommSettingsDialog(CommSettings& record, QWidget* owner) {
   static_cast<CommSettings&>(dlg) = record;
   dlg.DoModal();  // closed by OK or Cancel alike: the fields say what to keep
   record = static_cast<const CommSettings&>(dlg);
-  record.SaveCommSettings();
+  if (!record.SaveCommSettings()) AfxMessageBox(kSettingsNotStored, MB_OK | MB_ICONEXCLAMATION);
 }
 
 }  // namespace tevra

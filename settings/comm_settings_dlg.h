@@ -57,8 +57,13 @@ class CCommSettingsDlg : public QDialog, public CommSettings {
   std::map<int, QWidget*> m_byId;
 };
 
+// Said when the store could not take the settings (UTF-8).
+constexpr const char* kSettingsNotStored =
+    "无法保存通讯参数。所选的参数在本次运行中仍然有效，下次启动时将不再保留。";
+
 // The settings command: runs the dialog over the record, copies all eight fields back
-// whichever way it closed, and stores them.
+// whichever way it closed, and stores them. A store that fails says so in a box; the
+// record keeps the dialog's values all the same.
 void RunCommSettingsDialog(CommSettings& record, QWidget* owner);
 
 }  // namespace tevra

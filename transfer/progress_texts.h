@@ -35,7 +35,7 @@ std::string DownloadSummaryText(DownloadEnding ending, const DownloadFigures& fi
 
 // The line being sent (from 1) of all lines, and the estimated time left.
 std::string UploadProgressText(std::size_t line, std::size_t lines, std::chrono::seconds left);
-// Lines sent whole, bytes written to the port.
+// Lines that left the port whole, bytes that left it (not those only queued).
 std::string UploadSummaryText(UploadEnding ending, std::size_t lines, std::uint64_t bytes);
 
 }  // namespace tevra

@@ -1,4 +1,5 @@
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
@@ -13,13 +14,13 @@
 namespace tevra {
 namespace {
 
-// The pieces with their line delays. With a line delay the pause is a gap on the line,
-// so it starts only once the piece has left the port.
+// The pieces with their line delays, and the drain that sees the last of them out: at
+// line rate, perhaps held by the instrument's XOFF for long, so a stop ends it as well
+// (what is still queued is then discarded). With a line delay the pause is a gap on
+// the line, so it starts only once the piece has left the port.
 UploadEnding SendPieces(std::vector<std::string>& pieces, win::HANDLE port,
                         std::chrono::milliseconds delay, UploadProgress& progress,
-                        ProgressReport& report) {
-  const StoppableTransfer stoppable(port);
-  report.Begin();
+                        const StoppableTransfer& stoppable) {
   for (std::size_t i = 0; i < pieces.size(); ++i) {
     if (i > 0 && delay.count() > 0 && !stoppable.Pause(delay)) break;
     if (TransfersCancelled() || stoppable.StopRequested()) break;
@@ -28,9 +29,12 @@ UploadEnding SendPieces(std::vector<std::string>& pieces, win::HANDLE port,
                         (delay.count() == 0 || win::DrainCommOutput(port));
     if (stoppable.StopRequested()) return UploadEnding::kStopped;
     if (!lineUp) return UploadEnding::kFailure;
-    progress.Sent(i);
   }
-  return stoppable.StopRequested() ? UploadEnding::kStopped : UploadEnding::kDone;
+  if (stoppable.StopRequested()) return UploadEnding::kStopped;
+  // Output that cannot leave is a failure as well.
+  const bool drained = win::DrainCommOutput(port) != win::FALSE;
+  if (stoppable.StopRequested()) return UploadEnding::kStopped;
+  return drained ? UploadEnding::kDone : UploadEnding::kFailure;
 }
 
 }  // namespace
@@ -64,14 +68,19 @@ unsigned SendThreadProc(TransferJob job) {
   SplitText(pieces, std::move(job.text), "\n");
   const auto progress = std::make_shared<UploadProgress>(pieces, job.settings);
   ProgressReport report(job.progress, progress);
-  UploadEnding ending = SendPieces(pieces, port, std::chrono::milliseconds(job.settings.m_nDelay),
-                                   *progress, report);
-
-  // Close waits for the output to leave; output that cannot is a failure as well. A
-  // stopped port was cancelled: closing it discards what is still queued.
-  const bool delivered = win::CloseHandle(port) != win::FALSE;
-  if (ending == UploadEnding::kDone && !delivered) ending = UploadEnding::kFailure;
-  report.End(progress->Summary(ending));
+  UploadEnding ending;
+  std::uint64_t sent = 0;
+  {
+    const StoppableTransfer stoppable(port);
+    report.Begin();
+    ending = SendPieces(pieces, port, std::chrono::milliseconds(job.settings.m_nDelay), *progress,
+                        stoppable);
+    // Counted before the close, which discards what a stopped or failed upload left
+    // queued: the summary promises only what left the port.
+    win::GetCommOutputSent(port, &sent);
+  }
+  win::CloseHandle(port);
+  report.End(progress->Summary(ending, sent));
   if (ending == UploadEnding::kDone) AfxMessageBox(texts::kCommFinished, MB_OK);
   if (ending == UploadEnding::kFailure) AfxMessageBox(texts::kCommFailed, MB_OK);
   return 0;

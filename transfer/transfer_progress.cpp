@@ -51,11 +51,6 @@ void UploadProgress::Sending(std::size_t piece) {
   piece_.store(piece);
 }
 
-void UploadProgress::Sent(std::size_t piece) {
-  linesSent_ = std::min(piece + 1, lines_);
-  bytesSent_ += bytesFrom_[piece] - bytesFrom_[piece + 1];
-}
-
 std::chrono::duration<double> UploadProgress::TimeLeft(std::size_t piece) const {
   const std::size_t pieces = bytesFrom_.size() - 1;
   if (piece >= pieces) return std::chrono::duration<double>(0);
@@ -74,8 +69,14 @@ std::string UploadProgress::ProgressText() const {
   return UploadProgressText(std::min(piece + 1, lines_), lines_, seconds);
 }
 
-std::string UploadProgress::Summary(UploadEnding ending) const {
-  return UploadSummaryText(ending, linesSent_, bytesSent_);
+std::string UploadProgress::Summary(UploadEnding ending, std::uint64_t sent) const {
+  // A piece has left whole once the bytes from its start on are no more than those the
+  // port did not send.
+  const std::uint64_t total = bytesFrom_.front();
+  const std::uint64_t delivered = std::min(sent, total);
+  std::size_t whole = 0;
+  while (whole + 1 < bytesFrom_.size() && total - bytesFrom_[whole + 1] <= delivered) ++whole;
+  return UploadSummaryText(ending, std::min(whole, lines_), delivered);
 }
 
 unsigned FrameBits(const CommSettings& settings) {

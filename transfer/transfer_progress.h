@@ -60,7 +60,6 @@ class UploadProgress : public TransferStatus {
 
   // The worker's calls.
   void Sending(std::size_t piece);  // before the piece goes out
-  void Sent(std::size_t piece);     // the piece went out whole
 
   std::size_t Lines() const { return lines_; }
   // What is left from the start of `piece` on: its bytes and those after it on the
@@ -68,7 +67,9 @@ class UploadProgress : public TransferStatus {
   std::chrono::duration<double> TimeLeft(std::size_t piece) const;
 
   std::string ProgressText() const override;
-  std::string Summary(UploadEnding ending) const;
+  // sent: the wire bytes, from the start, that left the port. The summary counts those
+  // bytes and the lines that left whole, nothing that was only queued.
+  std::string Summary(UploadEnding ending, std::uint64_t sent) const;
 
  private:
   std::vector<std::uint64_t> bytesFrom_;  // wire bytes from each piece to the end
@@ -77,8 +78,6 @@ class UploadProgress : public TransferStatus {
   std::chrono::milliseconds delay_{0};
   std::atomic<std::size_t> piece_{0};  // the piece being sent, or last sent
   std::atomic<ProgressClock::rep> pieceStart_{0};
-  std::size_t linesSent_ = 0;
-  std::uint64_t bytesSent_ = 0;
 };
 
 // Start bit, data bits, parity bit and stop bits of one character, as the port is set.

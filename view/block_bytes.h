@@ -15,7 +15,12 @@ namespace tevra {
 class BlockBytes {
  public:
   BlockBytes();
+  // A block of more characters than this is a long block (see LongBlocks).
+  static constexpr int kLongBlock = 4096;
+
   std::size_t Total() const { return tally_->total; }
+  // How many blocks hold more than kLongBlock characters.
+  std::size_t LongBlocks() const { return tally_->longBlocks; }
   // Counts again every block from the one at position from to the one at
   // from + added, after the document reported that change.
   void Recount(QTextDocument* document, int from, int added);
@@ -25,10 +30,11 @@ class BlockBytes {
  private:
   struct Tally {
     std::size_t total = 0;
+    std::size_t longBlocks = 0;
   };
   class Share : public QTextBlockUserData {
    public:
-    Share(std::shared_ptr<Tally> tally, std::size_t bytes);
+    Share(std::shared_ptr<Tally> tally, std::size_t bytes, bool isLong);
     ~Share() override;
     std::size_t bytes() const { return bytes_; }
 
@@ -36,6 +42,7 @@ class BlockBytes {
     // Shared: the editor deletes its blocks after the view that owns this is gone.
     std::shared_ptr<Tally> tally_;
     std::size_t bytes_;
+    bool long_;
   };
 
   std::shared_ptr<Tally> tally_;

@@ -1,6 +1,7 @@
 #include "view/tevra_view.h"
 
 #include <chrono>
+#include <optional>
 
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -10,6 +11,7 @@
 #include <QTextBlock>
 
 #include "platform/mbcs/pane_codec.h"
+#include "view/pane_clipboard.h"
 #include "view/tevra_doc.h"
 
 namespace tevra {
@@ -95,8 +97,23 @@ void CTEVRAView::StoreCommSettings(const CommSettings& settings) {
   static_cast<CommSettings&>(*this) = settings;
 }
 
+// Qt's wrap at word boundaries looks for a boundary up to the end of the block for
+// every screen line it breaks, so a long run without one (line noise, a record without
+// a CR) costs the square of its length: a megabyte took minutes and held the window,
+// its stop button included. While the pane holds a long block it wraps anywhere,
+// which costs the length alone; otherwise at word boundaries, as an edit control does.
+// Called before the document lays the change out, so the new text is laid out once,
+// in the mode it needs.
+void CTEVRAView::UpdateWrapMode() {
+  const QTextOption::WrapMode mode = m_blockBytes.LongBlocks() > 0
+                                         ? QTextOption::WrapAnywhere
+                                         : QTextOption::WrapAtWordBoundaryOrAnywhere;
+  if (wordWrapMode() != mode) setWordWrapMode(mode);
+}
+
 void CTEVRAView::OnContentsChange(int from, int removed, int added) {
   m_blockBytes.Recount(document(), from, added);
+  UpdateWrapMode();
   if (removed == 0 && added == 0) return;
   if (m_pDoc) {
     m_pDoc->SetModifiedFlag(true);
@@ -124,8 +141,10 @@ std::size_t CTEVRAView::RoomForInsert() const {
   return kept >= kTextLimit ? 0 : kTextLimit - kept;
 }
 
-void CTEVRAView::InsertTyped(const QString& text) {
-  const QString fit = FitToRoom(mbcs::ReplaceUnencodable(text), RoomForInsert());
+void CTEVRAView::InsertTyped(const QString& text) { InsertFitting(mbcs::ReplaceUnencodable(text)); }
+
+void CTEVRAView::InsertFitting(const QString& paneText) {
+  const QString fit = FitToRoom(paneText, RoomForInsert());
   if (fit.isEmpty()) return;
   QTextCursor cursor = textCursor();
   cursor.insertText(fit);
@@ -170,8 +189,24 @@ void CTEVRAView::inputMethodEvent(QInputMethodEvent* event) {
   QPlainTextEdit::inputMethodEvent(&fitted);
 }
 
+// Qt's own selection data lists a fixed set of formats and would hide another one, so
+// the text goes into a plain record of its own beside the pane's format. The pane is
+// plain text: the rich formats Qt adds carry nothing more.
+QMimeData* CTEVRAView::createMimeDataFromSelection() const {
+  const std::string bytes = mbcs::PaneToBytes(textCursor().selectedText());
+  auto* data = new QMimeData;
+  data->setText(mbcs::BytesToPane(bytes));  // line breaks as '\n', as Qt gives them
+  AddPaneBytes(*data, bytes);
+  return data;
+}
+
 void CTEVRAView::insertFromMimeData(const QMimeData* source) {
-  if (source && source->hasText() && !isReadOnly()) InsertTyped(source->text());
+  if (!source || isReadOnly()) return;
+  if (const std::optional<QString> own = PaneTextOf(*source)) {
+    InsertFitting(*own);
+  } else if (source->hasText()) {
+    InsertTyped(source->text());
+  }
 }
 
 }  // namespace tevra

@@ -68,12 +68,22 @@ class CTEVRAView : public QPlainTextEdit, public TextPane, public CommSettings {
   // could not start or failed.
   bool PrintText(QPrinter* printer);
   void SetDocument(CTEVRADoc* doc);  // whose modified flag the text changes set
+  // A download writes into the pane: it holds the pane read-only from its start to
+  // its end, and nothing may put another text in its place meanwhile.
+  bool DownloadHoldsPane() const { return isReadOnly(); }
   // Where the transfers started here show their progress (none: nowhere).
   void SetProgressSink(ProgressSink* sink) { m_pProgress = sink; }
+
+ signals:
+  // A download took the pane (true) or let it go (false).
+  void downloadHoldChanged(bool held);
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
   void inputMethodEvent(QInputMethodEvent* event) override;
+  // Cut, copy and drag put the pane's own format beside the text; a paste or drop that
+  // carries it keeps the pane's stand-ins (see pane_clipboard.h).
+  QMimeData* createMimeDataFromSelection() const override;
   void insertFromMimeData(const QMimeData* source) override;
   void changeEvent(QEvent* event) override;
 
@@ -83,10 +93,13 @@ class CTEVRAView : public QPlainTextEdit, public TextPane, public CommSettings {
   void HoldPainting();
   void OnContentsChange(int from, int removed, int added);
   void UpdateTabStops();
+  void UpdateWrapMode();
   // Bytes free for text that replaces the current selection.
   std::size_t RoomForInsert() const;
   // Typed or pasted text, made fit, inserted through the undo history.
   void InsertTyped(const QString& text);
+  // Pane text (stand-ins and all), cut to the room, inserted through the undo history.
+  void InsertFitting(const QString& paneText);
   int PositionOfOffset(std::size_t offset) const;
 
   mutable std::mutex m_settingsMutex;

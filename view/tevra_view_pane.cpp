@@ -121,7 +121,11 @@ void CTEVRAView::InsertAtCaret(std::string_view text) {
 }
 
 void CTEVRAView::SetReadOnly(bool readOnly) {
-  RunPaneOperation([this, readOnly] { setReadOnly(readOnly); });
+  RunPaneOperation([this, readOnly] {
+    const bool changed = readOnly != isReadOnly();
+    setReadOnly(readOnly);
+    if (changed) emit downloadHoldChanged(readOnly);
+  });
 }
 
 bool CTEVRAView::IsTextModified() {

@@ -113,6 +113,13 @@ BOOL DrainCommOutput(HANDLE port);
 // in the kernel; what was read ahead still counts, as ReadFile still returns it.
 BOOL ClearCommError(HANDLE port, DWORD* errors, COMSTAT* stat);
 BOOL EscapeCommFunction(HANDLE port, DWORD function);
+// How many of the bytes written to the port have left it, as far as the port can tell:
+// those the kernel took, less what its output queue still holds, less what a drain
+// that gave up or was cancelled threw away, less what the queue held when the line
+// went (as last seen: a hung-up line's queue can no longer be read). Gathered bytes
+// not yet handed to the kernel count as not sent. Never more than was delivered to the
+// line; a pseudo-terminal has no queue, so there it is every byte the kernel took.
+BOOL GetCommOutputSent(HANDLE port, std::uint64_t* sent);
 // Drains the output first, as DrainCommOutput does, and releases the port whatever
 // the drain gave: FALSE tells that bytes written did not all leave the port.
 BOOL CloseHandle(HANDLE port);

@@ -35,27 +35,6 @@ OutputQueueSeam CurrentSeam() {
   return g_seam;
 }
 
-// Writes until the kernel has taken `size` bytes or the deadline passes: the count
-// taken, or nothing when the line failed or the port was cancelled.
-std::optional<std::size_t> WriteThrough(CommPort& port, const unsigned char* data, std::size_t size,
-                                        std::optional<Clock::time_point> deadline) {
-  std::size_t done = 0;
-  while (done < size) {
-    const ssize_t n = ::write(port.fd, data + done, size - done);
-    if (n > 0) {
-      done += static_cast<std::size_t>(n);
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno != EAGAIN) return std::nullopt;
-    const Wait w = WaitFor(port, POLLOUT, deadline);
-    if (w == Wait::Failed) return std::nullopt;
-    if (w == Wait::TimedOut) break;
-  }
-  if (done > 0) port.undrained = true;
-  return done;
-}
-
 // The kernel's count of bytes queued for sending, or the seam's stand-in for it.
 bool QueuedOutput(const CommPort& port, const OutputQueueSeam& seam, int* queued) {
   if (seam.queued) {
@@ -63,6 +42,72 @@ bool QueuedOutput(const CommPort& port, const OutputQueueSeam& seam, int* queued
     return true;
   }
   return ::ioctl(port.fd, TIOCOUTQ, queued) == 0;  // a hung-up tty answers EIO
+}
+
+// The kernel's queue as it is now, remembered; false (and nothing remembered) when it
+// can no longer be read. Once the queue has ended its last count stands.
+bool SeeQueue(CommPort& port, const OutputQueueSeam& seam, int* queued) {
+  if (!QueuedOutput(port, seam, queued) || *queued < 0) return false;
+  if (!port.queueEnded) port.queuedSeen = static_cast<std::uint64_t>(*queued);
+  return true;
+}
+
+// The queue is thrown away, or went with the line: what it held as last seen never
+// left. Read once more first where it still can be, as it may have shrunk since.
+void EndQueue(CommPort& port, const OutputQueueSeam& seam) {
+  int queued = 0;
+  SeeQueue(port, seam, &queued);
+  port.queueEnded = true;
+}
+
+void DiscardQueue(CommPort& port, const OutputQueueSeam& seam) {
+  EndQueue(port, seam);
+  ::ioctl(port.fd, TCFLSH, TCOFLUSH);
+}
+
+// Counts bytes the kernel took. What an earlier flush or the line took is gone for
+// good; the queue is then counted afresh.
+void Handed(CommPort& port, std::size_t count) {
+  if (port.queueEnded) {
+    port.discarded += port.queuedSeen;
+    port.queuedSeen = 0;
+    port.queueEnded = false;
+  }
+  port.handed += count;
+  port.undrained = true;
+}
+
+// Writes until the kernel has taken `size` bytes or the deadline passes: the count
+// taken, or nothing when the line failed or the port was cancelled. The queue is read
+// after each write, so that what a line that goes away takes with it is known.
+std::optional<std::size_t> WriteThrough(CommPort& port, const unsigned char* data, std::size_t size,
+                                        std::optional<Clock::time_point> deadline) {
+  const OutputQueueSeam seam = CurrentSeam();
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t n = ::write(port.fd, data + done, size - done);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+      Handed(port, static_cast<std::size_t>(n));
+      int queued = 0;
+      SeeQueue(port, seam, &queued);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno != EAGAIN) {
+      EndQueue(port, seam);
+      return std::nullopt;
+    }
+    const Wait w = WaitFor(port, POLLOUT, deadline);
+    if (w == Wait::Failed) {
+      // A cancelled port keeps its queue for the close to discard; a line that went
+      // took it along.
+      if (!port.cancelled.load()) EndQueue(port, seam);
+      return std::nullopt;
+    }
+    if (w == Wait::TimedOut) break;
+  }
+  return done;
 }
 
 }  // namespace
@@ -84,25 +129,28 @@ bool FlushOutput(CommPort& port) {
 }
 
 bool DrainOutput(CommPort& port) {
+  const OutputQueueSeam seam = CurrentSeam();
   if (!FlushOutput(port)) {
-    ::ioctl(port.fd, TCFLSH, TCOFLUSH);
+    DiscardQueue(port, seam);
     return false;
   }
   if (!port.undrained) return true;  // nothing written since the last drain
-  const OutputQueueSeam seam = CurrentSeam();
   const auto stallLimit = seam.queued ? Clock::duration(seam.stall) : Clock::duration(kDrainStall);
   int last = -1;
   auto lastProgress = Clock::now();
   for (;;) {
     int queued = 0;
-    if (!QueuedOutput(port, seam, &queued)) return false;
-    if (queued <= 0) break;
+    if (!SeeQueue(port, seam, &queued)) {
+      EndQueue(port, seam);
+      return false;
+    }
+    if (queued == 0) break;
     const auto now = Clock::now();
     if (queued != last) {
       last = queued;
       lastProgress = now;
     } else if (now - lastProgress > stallLimit) {
-      ::ioctl(port.fd, TCFLSH, TCOFLUSH);
+      DiscardQueue(port, seam);
       return false;
     }
     // No events asked for the port: poll still reports its hang-up or error at once.
@@ -110,7 +158,7 @@ bool DrainOutput(CommPort& port) {
     ::poll(fds, 2, 20);
     if (port.cancelled.load() || fds[1].revents != 0 ||
         (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
-      ::ioctl(port.fd, TCFLSH, TCOFLUSH);
+      DiscardQueue(port, seam);
       return false;
     }
   }
@@ -155,6 +203,15 @@ BOOL WriteFile(HANDLE port, const void* buffer, DWORD toWrite, DWORD* written,
 BOOL FlushFileBuffers(HANDLE port) {
   if (!IsUsable(port) || port->cancelled.load()) return FALSE;
   return FlushOutput(*port) ? TRUE : FALSE;
+}
+
+BOOL GetCommOutputSent(HANDLE port, std::uint64_t* sent) {
+  if (!IsUsable(port) || sent == nullptr) return FALSE;
+  int queued = 0;
+  if (!port->queueEnded && !SeeQueue(*port, CurrentSeam(), &queued)) port->queueEnded = true;
+  const std::uint64_t lost = port->discarded + port->queuedSeen;
+  *sent = port->handed > lost ? port->handed - lost : 0;
+  return TRUE;
 }
 
 BOOL DrainCommOutput(HANDLE port) {

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -41,6 +42,14 @@ struct CommPort {
   std::size_t outputQueue = 0;
   // Bytes were written since the last drain that saw the queue empty.
   bool undrained = false;
+
+  // What became of the bytes the kernel took (see GetCommOutputSent): how many it
+  // took, how many of them it lost or threw away, and its queue as last read. Once the
+  // queue is flushed or the line has gone, queuedSeen is what was lost with it.
+  std::uint64_t handed = 0;
+  std::uint64_t discarded = 0;
+  std::uint64_t queuedSeen = 0;
+  bool queueEnded = false;
 };
 
 // A handle that can be used at all (not null, not INVALID_HANDLE_VALUE).

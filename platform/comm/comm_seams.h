@@ -16,7 +16,8 @@ void SetSetupCommFailure(bool fail);
 // While set, the kernel's output queue of every port reads as what `queued` returns,
 // and a drain gives up after `stall` without progress rather than after a minute. A
 // pseudo-terminal has no output queue (its writes go straight to the other side), so
-// this is how a line that transmits slowly, or not at all, is played. An empty function
+// this is how a line that transmits slowly, or not at all, is played. A negative count
+// reads as a queue that cannot be read, as a hung-up line's cannot. An empty function
 // gives the kernel's count back. Any thread; `queued` runs on the port's thread.
 void SetOutputQueueSeam(std::function<int()> queued, std::chrono::milliseconds stall = {});
 

@@ -94,7 +94,7 @@ QString ReplaceUnencodable(QStringView text) {
       fit += u'\n';
     } else if (ch < 0x80 && ShownAsStandIn(static_cast<unsigned char>(ch))) {
       fit += StandInFor(static_cast<unsigned char>(ch));
-    } else if (ch < 0x80 || Cp936Table::Get().Encode(ch) != 0 || StandInByte(qc) >= 0) {
+    } else if (ch < 0x80 || Cp936Table::Get().Encode(ch) != 0) {
       fit += qc;
     } else {
       if (qc.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) ++i;

@@ -23,7 +23,7 @@ namespace {
 
 void Pump() { QCoreApplication::processEvents(QEventLoop::AllEvents, 5); }
 
-TEST(CommExit, ClosingTheWindowEndsARunningDownloadAndReleasesThePort) {
+TEST(CommExit, ClosingTheWindowStopsARunningDownloadWhenToldAndReleasesThePort) {
   EnsureApplication();
   TempConfig config;
   WriteFile(config.dir() / "points.txt", "P1\nP2\n");
@@ -58,7 +58,9 @@ TEST(CommExit, ClosingTheWindowEndsARunningDownloadAndReleasesThePort) {
                         std::chrono::seconds(20), Pump));
   ASSERT_EQ(LiveTransferCount(), 1u);
 
-  // The downloaded text is not saved: the save prompt comes first.
+  // Closing asks whether to stop the download (是), then about the text it left, which
+  // is not saved.
+  answers.PressButton(QMessageBox::Yes);
   answers.PressButton(QMessageBox::No);
   app.MainFrame()->close();
 
@@ -67,8 +69,9 @@ TEST(CommExit, ClosingTheWindowEndsARunningDownloadAndReleasesThePort) {
   // The station saw the port closed.
   EXPECT_EQ(station.WaitForExit(), 0);
   for (int i = 0; i < 20; ++i) Pump();
-  // Nothing after the save prompt: the cancelled download's ending shows no box.
-  const QStringList expected({texts::kDownloadPrompt, "将改动保存到 无标题？"});
+  // Nothing after the save prompt: the stopped download's ending shows no box.
+  const QStringList expected(
+      {texts::kDownloadPrompt, "正在下载。要停止下载并关闭窗口吗？", "将改动保存到 无标题？"});
   EXPECT_EQ(answers.Texts(), expected);
   {
     std::lock_guard lock(mutex);

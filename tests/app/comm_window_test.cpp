@@ -1,10 +1,16 @@
 // The communication commands as a user gives them: from the main window's menu, with
 // real message boxes answered on the screen, against tevra-station entered in the port
 // map as a COM port.
+#include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <mutex>
 #include <string>
+#include <vector>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -15,8 +21,12 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
 
+#include "app/resource_ids.h"
 #include "modal_answerer.h"
+#include "platform/comm/comm_seams.h"
 #include "settings/comm_settings.h"
 #include "shell_fixture.h"
 #include "support/port_map.h"
@@ -240,6 +250,146 @@ TEST_F(CommWindowTest, UploadShowsItsProgressAndStopsOnEsc) {
   EXPECT_EQ(ReadFile(out), wire);
 }
 
+// An instrument that takes the first bytes of an upload and then no more. The port's
+// output queue is played through the seam (a pseudo-terminal has none of its own): it
+// holds what the instrument has not taken of the upload's bytes, as a UART's queue
+// would when the line stops moving. The instrument can also be unplugged, after which
+// the queue cannot be read.
+class SlowInstrument {
+ public:
+  SlowInstrument(std::size_t uploadBytes, std::chrono::milliseconds stall)
+      : uploadBytes_(uploadBytes) {
+    win::SetOutputQueueSeam(
+        [this] {
+          std::lock_guard lock(mutex_);
+          lastQueued_ = pty_.master() < 0 ? -1 : static_cast<int>(uploadBytes_ - taken_);
+          return lastQueued_;
+        },
+        stall);
+  }
+  ~SlowInstrument() { win::SetOutputQueueSeam({}); }
+  const std::string& path() const { return pty_.path(); }
+  // Reads exactly count bytes, waiting for them; the event loop runs meanwhile.
+  std::string Take(std::size_t count) {
+    std::string taken;
+    WaitUntil(
+        [&] {
+          char buffer[64];
+          const std::size_t want = std::min(sizeof buffer, count - taken.size());
+          pollfd p{pty_.master(), POLLIN, 0};
+          if (want > 0 && ::poll(&p, 1, 0) == 1) {
+            const ssize_t n = ::read(pty_.master(), buffer, want);
+            if (n > 0) {
+              taken.append(buffer, static_cast<std::size_t>(n));
+              std::lock_guard lock(mutex_);
+              taken_ += static_cast<std::size_t>(n);
+            }
+          }
+          return taken.size() == count;
+        },
+        seconds(10), Pump);
+    return taken;
+  }
+  // What the port's queue last read as.
+  int LastQueued() const {
+    std::lock_guard lock(mutex_);
+    return lastQueued_;
+  }
+  void Unplug() {
+    std::lock_guard lock(mutex_);
+    pty_.CloseMaster();
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  PtyPair pty_;
+  const std::size_t uploadBytes_;
+  std::size_t taken_ = 0;
+  int lastQueued_ = -2;
+};
+
+// The instrument takes 7 of the upload's 14 bytes ("L1\r\r\nL2") and then no more,
+// so the upload ends in its last drain: the stop and Esc end the drain, a line that
+// makes no progress or is unplugged ends it as a failure. Each time the summary counts
+// the 7 bytes and the one whole line that left the port, not what was only queued.
+struct UploadCutShortCase {
+  const char* name;
+  enum { kStopButton, kEsc, kStall, kUnplug } action;
+  std::chrono::milliseconds stall;
+  QStringList boxes;
+  const char* summary;
+};
+
+const UploadCutShortCase kUploadsCutShort[] = {
+    {"StopButton",
+     UploadCutShortCase::kStopButton,
+     seconds(60),
+     {texts::kTextNotSaved, texts::kUploadPrompt},
+     "上传结束 (已停止): 1 行, 7 字节"},
+    {"Esc",
+     UploadCutShortCase::kEsc,
+     seconds(60),
+     {texts::kTextNotSaved, texts::kUploadPrompt},
+     "上传结束 (已停止): 1 行, 7 字节"},
+    {"LineMakesNoProgress",
+     UploadCutShortCase::kStall,
+     std::chrono::milliseconds(300),
+     {texts::kTextNotSaved, texts::kUploadPrompt, texts::kCommFailed},
+     "上传结束 (失败): 1 行, 7 字节"},
+    {"Unplugged",
+     UploadCutShortCase::kUnplug,
+     seconds(60),
+     {texts::kTextNotSaved, texts::kUploadPrompt, texts::kCommFailed},
+     "上传结束 (失败): 1 行, 7 字节"},
+};
+
+class UploadsCutShort : public CommWindowTest,
+                        public ::testing::WithParamInterface<UploadCutShortCase> {};
+
+TEST_P(UploadsCutShort, EndTheLastDrainAndCountOnlyWhatLeft) {
+  const UploadCutShortCase& c = GetParam();
+  SlowInstrument instrument(14, c.stall);
+  MapPort("COM7", instrument.path());
+  UsePort(7);
+  CommSettings settings = view_->CopyCommSettings();
+  settings.m_nDelay = 0;
+  settings.m_strFlowControl = "None";
+  view_->StoreCommSettings(settings);
+  view_->SetWholeText("L1\r\nL2\r\nL3");
+
+  ModalAnswerer answers;
+  answers.PressButton(QMessageBox::Yes);
+  answers.PressButton(QMessageBox::Ok);
+  answers.PressButton(QMessageBox::Ok);  // a box that should not come fails the test
+  Trigger("上      传");
+  EXPECT_EQ(instrument.Take(7), "L1\r\r\nL2");
+  if (c.action != UploadCutShortCase::kStall) {
+    // 7 bytes queued and going nowhere: the upload waits in its last drain.
+    ASSERT_TRUE(WaitUntil([&] { return instrument.LastQueued() == 7; }, seconds(10), Pump));
+    EXPECT_TRUE(Frame()->StopButton()->isVisible());
+  }
+  switch (c.action) {
+    case UploadCutShortCase::kStopButton:
+      QTest::mouseClick(Frame()->StopButton(), Qt::LeftButton);
+      break;
+    case UploadCutShortCase::kEsc:
+      PressEsc();
+      break;
+    case UploadCutShortCase::kUnplug:
+      instrument.Unplug();
+      break;
+    case UploadCutShortCase::kStall:
+      break;
+  }
+  ASSERT_TRUE(WaitForWorkersToEnd());
+  EXPECT_EQ(Message(), QString::fromUtf8(c.summary));
+  EXPECT_EQ(answers.Texts(), c.boxes);
+  EXPECT_TRUE(Frame()->StopButton()->isHidden());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, UploadsCutShort, ::testing::ValuesIn(kUploadsCutShort),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // A second transfer that cannot have the port says so in its box and leaves the
 // running transfer's progress, and later the summary, as they are.
 TEST_F(CommWindowTest, TransferThatCannotOpenThePortLeavesTheStatusBarAlone) {
@@ -261,7 +411,9 @@ TEST_F(CommWindowTest, TransferThatCannotOpenThePortLeavesTheStatusBarAlone) {
   const QRegularExpression running(QStringLiteral("^下载中: 2 行, 8 字节, \\d+:\\d\\d$"));
   ASSERT_TRUE(WaitForMessage(running)) << Message().toStdString();
 
-  Trigger("上      传");
+  // The menu's upload waits for the download; the view's own command still runs.
+  EXPECT_FALSE(CommMenuItem(Frame(), QStringLiteral("上      传"))->isEnabled());
+  view_->OnCommUpload();
   ASSERT_TRUE(WaitUntil([&] { return answers.Texts().size() == 3 && LiveTransferCount() == 1; },
                         seconds(10), Pump));
   EXPECT_EQ(answers.Texts().last(), "无法创建通讯口!");
@@ -308,7 +460,8 @@ TEST_F(CommWindowTest, TypicalDownloadFillsThePaneFromTheStation) {
 }
 
 // The second download cannot have the port; it must not take the first one's lines with
-// it either, and the first goes on appending where it was.
+// it either, and the first goes on appending where it was. The menu offers no second
+// download meanwhile; the pane's guard holds all the same, should one be started.
 TEST_F(CommWindowTest, ASecondDownloadLeavesTheRunningOneAndItsLinesAlone) {
   PtyPair instrument;
   MapPort("COM7", instrument.path());
@@ -329,7 +482,8 @@ TEST_F(CommWindowTest, ASecondDownloadLeavesTheRunningOneAndItsLinesAlone) {
 
   answers.PressButton(QMessageBox::Yes);
   answers.PressButton(QMessageBox::Ok);
-  download->trigger();
+  EXPECT_FALSE(download->isEnabled());
+  view_->OnCommDownload();
   ASSERT_TRUE(
       WaitUntil([&] { return answers.Done() && LiveTransferCount() == 1; }, seconds(20), Pump));
   EXPECT_EQ(answers.Texts(),
@@ -341,6 +495,114 @@ TEST_F(CommWindowTest, ASecondDownloadLeavesTheRunningOneAndItsLinesAlone) {
   ASSERT_TRUE(WaitForWorkersToEnd());
   EXPECT_EQ(view_->GetWholeText(), "P1\r\nP2\r\n");
   EXPECT_FALSE(view_->isReadOnly());
+}
+
+// While a download writes into the pane, nothing may put another text in its place or
+// take the text whole: New, Open, the recent files, upload and download are disabled,
+// by menu and by key, and come back when it ends. Closing the window asks first; 否
+// keeps the window and the download.
+TEST_F(CommWindowTest, ADownloadBarsTheCommandsThatWouldReplaceItsTextAndClosingAsks) {
+  const auto earlier = config_.dir() / "earlier.txt";
+  WriteFile(earlier, "earlier");
+  ASSERT_TRUE(app_.OpenDocumentFile(Q(earlier)));  // a recent file to choose
+  PtyPair instrument;
+  MapPort("COM7", instrument.path());
+  UsePort(7);
+  auto send = [&](const std::string& bytes) {
+    ASSERT_EQ(::write(instrument.master(), bytes.data(), bytes.size()),
+              static_cast<ssize_t>(bytes.size()));
+  };
+  std::vector<QAction*> barred = {Frame()->GetAction(ID_FILE_NEW), Frame()->GetAction(ID_FILE_OPEN),
+                                  Frame()->GetAction(ID_COMM_UPLOAD),
+                                  Frame()->GetAction(ID_COMM_DOWNLOAD)};
+  for (QAction* item : Frame()->menuBar()->actions().first()->menu()->actions()) {
+    const int id = item->data().toInt();
+    if (id >= ID_FILE_MRU_FILE1 && id < ID_FILE_MRU_FILE1 + 4 &&
+        item != Frame()->GetAction(ID_FILE_MRU_FILE1))
+      barred.push_back(item);
+  }
+  ASSERT_EQ(barred.size(), 5u);
+  auto enabled = [&] {
+    std::vector<bool> states;
+    for (QAction* action : barred) states.push_back(action->isEnabled());
+    return states;
+  };
+  const std::vector<bool> all(barred.size(), true);
+  const std::vector<bool> none(barred.size(), false);
+  EXPECT_EQ(enabled(), all);
+
+  ModalAnswerer answers;
+  answers.PressButton(QMessageBox::Ok);
+  Trigger("下      载");
+  ASSERT_TRUE(WaitUntil([&] { return answers.Done(); }, seconds(20), Pump));
+  send("P1\r\n");
+  ASSERT_TRUE(WaitUntil([&] { return view_->GetWholeText() == "P1\r\n"; }, seconds(20), Pump));
+  EXPECT_EQ(enabled(), none);
+  // What keeps the text as it is stays.
+  EXPECT_TRUE(Frame()->GetAction(ID_FILE_SAVE)->isEnabled());
+  EXPECT_TRUE(Frame()->GetAction(ID_COMM_SETTINGS)->isEnabled());
+  // Their keys do nothing either: no question, no dialog, the same text. (Were New
+  // reached, its question would be answered and the text emptied.)
+  answers.PressButton(QMessageBox::No);
+  Frame()->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(Frame()));
+  QTest::keyClick(Frame(), Qt::Key_N, Qt::ControlModifier);
+  QTest::keyClick(Frame(), Qt::Key_O, Qt::ControlModifier);
+  for (int i = 0; i < 20; ++i) Pump();
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_EQ(answers.Texts().size(), 1);
+  EXPECT_EQ(view_->GetWholeText(), "P1\r\n");
+
+  // Closing asks; 否 keeps the window open and the download running.
+  Frame()->close();
+  ASSERT_TRUE(answers.Done());
+  EXPECT_EQ(answers.Texts().last(), "正在下载。要停止下载并关闭窗口吗？");
+  EXPECT_TRUE(Frame()->isVisible());
+  send("P2\r\n\x1A");
+  ASSERT_TRUE(WaitForWorkersToEnd());
+  EXPECT_EQ(view_->GetWholeText(), "P1\r\nP2\r\n");
+  EXPECT_EQ(Message(), "下载结束 (结束标志): 2 行, 9 字节");
+  EXPECT_EQ(enabled(), all);
+}
+
+// A megabyte without a CR, then its CR and a short line: every byte reaches the pane,
+// the long line shows wrapped, the window goes on answering (the next line shows, the
+// stop button ends the download) and the pane is the user's again.
+TEST_F(CommWindowTest, ALongLineWithoutCrArrivesWholeAndStopStillWorks) {
+  PtyPair instrument;
+  MapPort("COM7", instrument.path());
+  UsePort(7);
+  ::fcntl(instrument.master(), F_SETFL, ::fcntl(instrument.master(), F_GETFL) | O_NONBLOCK);
+  auto send = [&](const std::string& bytes) {
+    std::size_t done = 0;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+          const ssize_t n = ::write(instrument.master(), bytes.data() + done, bytes.size() - done);
+          if (n > 0) done += static_cast<std::size_t>(n);
+          return done == bytes.size();
+        },
+        seconds(60), Pump));
+  };
+  ModalAnswerer answers;
+  answers.PressButton(QMessageBox::Ok);
+  Trigger("下      载");
+  ASSERT_TRUE(WaitUntil([&] { return answers.Done(); }, seconds(20), Pump));
+
+  const std::string line(1000000, 'x');
+  send(line);
+  send("\r\nP2\r\n");
+  const std::string expected = line + "\r\nP2\r\n";
+  ASSERT_TRUE(WaitUntil([&] { return view_->TextLength() == expected.size(); }, seconds(60), Pump));
+  EXPECT_EQ(view_->GetWholeText(), expected);
+  const QTextBlock first = view_->document()->firstBlock();
+  ASSERT_NE(first.layout(), nullptr);
+  EXPECT_GT(first.layout()->lineCount(), 1);
+
+  QTest::mouseClick(Frame()->StopButton(), Qt::LeftButton);
+  ASSERT_TRUE(WaitForWorkersToEnd());
+  EXPECT_EQ(Message(), "下载结束 (已停止): 2 行, 1000006 字节");
+  EXPECT_FALSE(view_->isReadOnly());
+  EXPECT_EQ(view_->GetWholeText(), expected);
 }
 
 TEST_F(CommWindowTest, TypicalUploadSendsTheWireFormatAndKeepsTheSnapshot) {

@@ -1,6 +1,7 @@
 // The per-user store cannot be written at all: the view still starts with the default
-// settings, a changed record stays in memory for the next transfer, nothing is shown
-// and nothing is created in the store's place.
+// settings, a changed record stays in memory for the next transfer, the save reports
+// its failure (the settings command shows the box) and nothing is created in the
+// store's place.
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -48,7 +49,7 @@ TEST(UnwritableStore, SettingsWorkInMemoryAndNothingIsShown) {
     CommSettings changed = view.CopyCommSettings();
     changed.m_strPort = "COM4";
     changed.m_nTimeout = 30;
-    changed.SaveCommSettings();
+    EXPECT_FALSE(changed.SaveCommSettings());
     view.StoreCommSettings(changed);
     EXPECT_EQ(view.CopyCommSettings(), changed);
 

@@ -125,14 +125,21 @@ TEST(PaneCodec, TypedTextTheCodePageCannotHoldBecomesQuestionMarks) {
       {QStringLiteral("\uD55C\u0E01"), QStringLiteral("??")},   // Hangul, Thai
       {QStringLiteral("a\r\nb\rc\nd\u2029e\u2028f"), QStringLiteral("a\nb\nc\nd\ne\nf")},
       {QStringLiteral("\u001A"), QStringLiteral("\u241A")},  // control bytes keep their byte
-      {QStringLiteral("\u240D\u2881"),
-       QStringLiteral("\u240D\u2881")},                 // stand-ins copied out of the pane
+      // Look-alikes of the pane's stand-ins are characters like any other: none is in
+      // the code page, so none becomes the byte it looks like.
+      {QStringLiteral("a\u2400b\u2411c\u2413d"), QStringLiteral("a?b?c?d")},
+      {QStringLiteral("\u241A\u241F\u2421\u2880\u28FF"), QStringLiteral("?????")},
       {QStringLiteral("\u2841"), QStringLiteral("?")},  // a Braille cell that stands for no byte
   };
   for (const auto& c : cases) {
     const QString kept = ReplaceUnencodable(c.typed);
     EXPECT_EQ(kept, c.kept) << c.typed.toStdString();
     EXPECT_EQ(BytesToPane(PaneToBytes(kept)), kept);
+  }
+  // Every character the pane uses as a stand-in, typed on its own, is a "?".
+  for (char16_t u = 0x2400; u <= 0x28FF; ++u) {
+    if (StandInByte(QChar(u)) < 0) continue;
+    EXPECT_EQ(ReplaceUnencodable(QStringView(&u, 1)), QStringLiteral("?")) << int(u);
   }
 }
 

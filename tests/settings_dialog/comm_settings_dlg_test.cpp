@@ -1,5 +1,10 @@
 #include <QtTest/QTest>
+#include <csignal>
+#include <filesystem>
+#include <functional>
 #include <string>
+
+#include <sys/resource.h>
 
 #include "dialog_fixture.h"
 #include "platform/registry/registry.h"
@@ -251,6 +256,54 @@ TEST_F(DialogTest, FirstRunCancelledCreatesTheKeyWithTheDefaults) {
   EXPECT_EQ(win::RegQueryInfoKeyA(key, nullptr, &valueCount), win::ERROR_SUCCESS);
   EXPECT_EQ(valueCount, 8u);
   win::RegCloseKey(key);
+}
+
+// A store that cannot take the settings: the user is told once, and the record (what
+// the next transfer uses) keeps what the dialog gave; nothing half-written is left.
+TEST_F(DialogTest, AFailedSaveSaysSoAndKeepsTheDialogsValues) {
+  struct Case {
+    const char* name;
+    std::function<void(const test::TempConfig&)> breakIt;
+    bool fails;
+  };
+  // A file size limit makes every write of a file fail with EFBIG, as a full disk does
+  // with ENOSPC; the signal the limit would send is ignored meanwhile.
+  const Case cases[] = {
+      {"working store", [](const test::TempConfig&) {}, false},
+      {"store file is a folder",
+       [](const test::TempConfig& c) { std::filesystem::create_directories(c.storeFile()); }, true},
+      {"disk full",
+       [](const test::TempConfig&) {
+         const rlimit small{8, RLIM_INFINITY};
+         ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+       },
+       true},
+  };
+  rlimit before{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempConfig config;
+    c.breakIt(config);
+    test::RecordedBoxes boxes;
+    CommSettings record;
+    Run(record, [&](CCommSettingsDlg& dlg) {
+      Pick(dlg, IDC_PORT, "COM3");
+      Edit(dlg, IDC_DELAY)->setText("250");
+      QTest::mouseClick(Button(dlg, IDOK), Qt::LeftButton);
+    });
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &before), 0);
+
+    EXPECT_EQ(record.m_strPort, "COM3");
+    EXPECT_EQ(record.m_nDelay, 250);
+    const CommSettings stored = Stored();
+    EXPECT_EQ(stored.m_strPort, c.fails ? "COM1" : "COM3");
+    EXPECT_EQ(stored.m_nDelay, c.fails ? 100 : 250);
+    EXPECT_EQ(boxes.Texts(),
+              c.fails ? std::vector<std::string>{kSettingsNotStored} : std::vector<std::string>{});
+  }
+  std::signal(SIGXFSZ, oldHandler);
 }
 
 }  // namespace

@@ -98,11 +98,39 @@ TEST(UploadProgressCounts, LinesBytesAndTimeLeft) {
     SplitText(pieces, row.text, "\n");
     UploadProgress progress(pieces, settings);
     EXPECT_EQ(progress.Lines(), row.lines) << row.name;
-    for (std::size_t i = 0; i < pieces.size(); ++i) progress.Sent(i);
-    EXPECT_EQ(progress.Summary(UploadEnding::kDone),
+    EXPECT_EQ(progress.Summary(UploadEnding::kDone, row.wireBytes),
               "上传结束 (完成): " + std::to_string(row.lines) + " 行, " +
                   std::to_string(row.wireBytes) + " 字节")
         << row.name;
+  }
+}
+
+// Only what left the port counts: the bytes themselves, and the lines all of whose
+// bytes (CR LF included) left. A count beyond the text is the text.
+TEST(UploadProgressCounts, SummaryCountsOnlyWhatLeftThePort) {
+  const struct {
+    const char* text;
+    std::uint64_t sent;
+    const char* summary;
+  } table[] = {
+      {"A\r\nBB\r\nC", 0, "上传结束 (失败): 0 行, 0 字节"},
+      {"A\r\nBB\r\nC", 3, "上传结束 (失败): 0 行, 3 字节"},
+      {"A\r\nBB\r\nC", 4, "上传结束 (失败): 1 行, 4 字节"},
+      {"A\r\nBB\r\nC", 8, "上传结束 (失败): 1 行, 8 字节"},
+      {"A\r\nBB\r\nC", 9, "上传结束 (失败): 2 行, 9 字节"},
+      {"A\r\nBB\r\nC", 12, "上传结束 (失败): 3 行, 12 字节"},
+      {"A\r\nBB\r\nC", 100, "上传结束 (失败): 3 行, 12 字节"},
+      // The CR LF of the empty last piece belongs to the line before it.
+      {"A\r\nB\r\n", 8, "上传结束 (失败): 2 行, 8 字节"},
+      {"", 0, "上传结束 (失败): 0 行, 0 字节"},
+  };
+  CommSettings settings;
+  for (const auto& row : table) {
+    std::vector<std::string> pieces;
+    SplitText(pieces, row.text, "\n");
+    const UploadProgress progress(pieces, settings);
+    EXPECT_EQ(progress.Summary(UploadEnding::kFailure, row.sent), row.summary)
+        << row.text << " " << row.sent;
   }
 }
 

@@ -2,6 +2,11 @@
 #include <QTextBlock>
 #include <QTextLayout>
 
+#include <QClipboard>
+#include <QGuiApplication>
+
+#include "view/block_bytes.h"
+#include "view/pane_clipboard.h"
 #include "view_fixture.h"
 
 namespace tevra::test {
@@ -96,6 +101,60 @@ TEST_F(PaneTest, TypingMakesCodePage936Bytes) {
 
   view.Paste(QStringLiteral("x\ny\u0E01"));
   EXPECT_EQ(view.GetWholeText(), "A\r\nB\r\n\xd6\xd0\t?x\r\ny?");
+}
+
+// Characters that look like the pane's stand-ins for bytes, typed or pasted from
+// elsewhere, are characters without a code page form: "?", never the byte they look
+// like (a pasted end mark would end an upload early, a NUL would cut a record).
+TEST_F(PaneTest, LookAlikesOfStandInsTypedOrPastedAreNotBytes) {
+  const QString lookAlikes = QStringLiteral("a\u2400b\u2411c\u2413d\u241A\u2421\u2880\u28FF");
+  const std::string asBytes = "a?b?c?d????";
+  Type(lookAlikes);
+  EXPECT_EQ(view.GetWholeText(), asBytes);
+  view.SelectAll();
+  view.Paste(lookAlikes);
+  EXPECT_EQ(view.GetWholeText(), asBytes);
+  // Through the real clipboard, as another program leaves it: text only.
+  view.SelectAll();
+  QGuiApplication::clipboard()->setText(lookAlikes);
+  view.paste();
+  EXPECT_EQ(view.GetWholeText(), asBytes);
+}
+
+// Text cut or copied in the pane and pasted back keeps the bytes its stand-ins stand
+// for; the same text without the pane's own format (another program's copy of it, or
+// a program that changed the text and kept the format) does not.
+TEST_F(PaneTest, StandInsCopiedInThePaneStayBytesWhenPastedBack) {
+  using namespace std::string_literals;
+  const std::string bytes = "P1\0X\x11\r\n\x1A\x81\r"s + kChinese + "\rY\x7F";
+  view.SetWholeText(bytes);
+  view.SelectAll();
+  view.copy();
+  view.moveCursor(QTextCursor::End);
+  view.paste();
+  EXPECT_EQ(view.GetWholeText(), bytes + bytes);
+
+  view.SelectAll();
+  view.cut();
+  EXPECT_EQ(view.GetWholeText(), "");
+  view.paste();
+  EXPECT_EQ(view.GetWholeText(), bytes + bytes);
+
+  // Another program's copy of the same text: the look-alikes are no bytes.
+  const QString shown = mbcs::BytesToPane(bytes);
+  const std::string foreign = "P1?X?\r\n???" + kChinese + "?Y?";
+  view.SelectAll();
+  QGuiApplication::clipboard()->setText(shown);
+  view.paste();
+  EXPECT_EQ(view.GetWholeText(), foreign);
+
+  // The pane's format beside a text that no longer matches it counts for nothing.
+  QMimeData altered;
+  altered.setText(shown + QStringLiteral("!"));
+  altered.setData(QString::fromLatin1(kPaneBytesMimeType), QByteArray(bytes.data(), bytes.size()));
+  view.SelectAll();
+  view.insertFromMimeData(&altered);
+  EXPECT_EQ(view.GetWholeText(), foreign + "!");
 }
 
 // Whatever a key carries, what it types goes through the code page mapping and the
@@ -229,6 +288,39 @@ TEST_F(PaneTest, LongLinesWrapOnScreenOnly) {
   EXPECT_GT(block.layout()->lineCount(), 1);
   EXPECT_FALSE(view.horizontalScrollBar()->isVisible());
   EXPECT_EQ(view.GetWholeText(), line);
+}
+
+// Wrapping at word boundaries searches each long run without one to its end for every
+// screen line, which costs the square of its length; a pane that holds a block longer
+// than BlockBytes::kLongBlock wraps anywhere instead, and goes back once it has none.
+// Either way the long line shows wrapped and its bytes stay as they are.
+TEST_F(PaneTest, ALongBlockWrapsAnywhereUntilItIsGone) {
+  view.resize(200, 300);
+  view.show();
+  const std::string words = "P1 4500012.345 510023.456 102.100 the first record\r\n";
+  const std::string noise(BlockBytes::kLongBlock + 1, 'x');
+  view.SetWholeText(words);
+  EXPECT_EQ(view.wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+
+  view.SetCaret(view.TextLength());
+  view.InsertAtCaret(noise + "\r\n");
+  EXPECT_EQ(view.wordWrapMode(), QTextOption::WrapAnywhere);
+  QTest::qWait(0);
+  const QTextBlock long_ = view.document()->findBlockByNumber(1);
+  ASSERT_NE(long_.layout(), nullptr);
+  EXPECT_GT(long_.layout()->lineCount(), 1);
+  EXPECT_EQ(view.GetWholeText(), words + noise + "\r\n");
+
+  // One character fewer is no long block; the words wrap at their spaces again.
+  QTextCursor cursor(long_);
+  cursor.deleteChar();
+  EXPECT_EQ(view.wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+  view.SelectAll();
+  view.Paste(QString::fromStdString(noise + noise));
+  EXPECT_EQ(view.wordWrapMode(), QTextOption::WrapAnywhere);
+  view.SelectAll();
+  Key(Qt::Key_Delete);
+  EXPECT_EQ(view.wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
 }
 
 TEST_F(PaneTest, EveryTextChangeMarksTheDocument) {
