@@ -68,17 +68,22 @@ unsigned SendThreadProc(TransferJob job) {
   SplitText(pieces, std::move(job.text), "\n");
   const auto progress = std::make_shared<UploadProgress>(pieces, job.settings);
   ProgressReport report(job.progress, progress);
-  UploadEnding ending;
+  UploadEnding ending = UploadEnding::kFailure;
   std::uint64_t sent = 0;
-  {
+  // Whatever goes wrong in here (memory, above all) ends this upload as a failure of
+  // the line would: the port is released, the status bar ends the transfer, the user
+  // is told. The program goes on.
+  try {
     const StoppableTransfer stoppable(port);
     report.Begin();
     ending = SendPieces(pieces, port, std::chrono::milliseconds(job.settings.m_nDelay), *progress,
                         stoppable);
-    // Counted before the close, which discards what a stopped or failed upload left
-    // queued: the summary promises only what left the port.
-    win::GetCommOutputSent(port, &sent);
+  } catch (...) {
+    ending = UploadEnding::kFailure;
   }
+  // Counted before the close, which discards what a stopped or failed upload left
+  // queued: the summary promises only what left the port.
+  win::GetCommOutputSent(port, &sent);
   win::CloseHandle(port);
   report.End(progress->Summary(ending, sent));
   if (ending == UploadEnding::kDone) AfxMessageBox(texts::kCommFinished, MB_OK);
