@@ -7,6 +7,7 @@
 #include <QGlyphRun>
 #include <QIcon>
 #include <QImage>
+#include <QLabel>
 #include <QMenuBar>
 #include <QProxyStyle>
 #include <QRawFont>
@@ -14,6 +15,7 @@
 #include <QTextLayout>
 #include <QToolButton>
 
+#include "app/about_dlg.h"
 #include "app/interface_font.h"
 #include "app/resource_ids.h"
 #include "app/toolbar_images.h"
@@ -93,6 +95,19 @@ TEST(InterfaceLook, MenuBarOverflowStillShowsTheStylesArrow) {
   app.ExitInstance();
 }
 
+// The licence in the About box, whole: every line of it inside its label and the box.
+TEST(InterfaceLook, AboutBoxNamesTheLicenceInFull) {
+  EnsureApplication();
+  CAboutDlg dialog;
+  dialog.show();
+  auto* licence = dialog.findChild<QLabel*>(QStringLiteral("licence"));
+  ASSERT_NE(licence, nullptr);
+  EXPECT_TRUE(licence->text().contains(QStringLiteral("GNU 通用公共许可证第 3 版")));
+  EXPECT_TRUE(licence->isVisible());
+  EXPECT_LE(licence->heightForWidth(licence->width()), licence->height());
+  EXPECT_TRUE(dialog.rect().contains(licence->geometry()));
+}
+
 // Restores the application font that a test changes; the process shares it.
 class FontRestorer {
  public:
@@ -107,7 +122,8 @@ bool HoldsChinese(const QString& family) {
   return QFontDatabase::writingSystems(family).contains(QFontDatabase::SimplifiedChinese);
 }
 
-// The families whose glyphs draw text in font, in the order of the text.
+// The families whose glyphs draw text in font, sorted (Qt gives the runs in no set
+// order).
 QStringList FamiliesDrawing(const QString& text, const QFont& font) {
   QTextLayout layout(text, font);
   layout.beginLayout();
@@ -115,6 +131,7 @@ QStringList FamiliesDrawing(const QString& text, const QFont& font) {
   layout.endLayout();
   QStringList families;
   for (const QGlyphRun& run : layout.glyphRuns()) families.append(run.rawFont().familyName());
+  families.sort();
   return families;
 }
 
@@ -135,8 +152,9 @@ TEST(InterfaceLook, DesktopFontStaysFirstWithAChineseFallback) {
   EXPECT_EQ(now.pointSize(), 13);
   EXPECT_EQ(now.weight(), QFont::Bold);
   // Latin in the desktop's font, Chinese in the fallback.
-  EXPECT_EQ(FamiliesDrawing(QStringLiteral("TEVRA 点号"), now),
-            QStringList({"DejaVu Sans", chinese}));
+  QStringList both = {QStringLiteral("DejaVu Sans"), chinese};
+  both.sort();
+  EXPECT_EQ(FamiliesDrawing(QStringLiteral("TEVRA 点号"), now), both);
   EXPECT_EQ(FamiliesDrawing(QStringLiteral("TEVRA 1.0"), now), QStringList({"DejaVu Sans"}));
 }
 
