@@ -53,12 +53,19 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
   second->setTextFormat(Qt::PlainText);
   second->setGeometry(du.Rect(40, 25, 119, 8));
 
+  auto* licence = new QLabel(LoadString(IDS_ABOUT_LICENCE), this);
+  licence->setObjectName(QStringLiteral("licence"));
+  licence->setTextFormat(Qt::PlainText);
+  licence->setWordWrap(true);
+  licence->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  licence->setGeometry(du.Rect(40, 40, 188, 32));
+
   auto* ok = new QPushButton(LoadString(IDS_ABOUT_OK), this);
   ok->setGeometry(du.Rect(178, 7, 50, 14));
   ok->setDefault(true);
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 
-  setFixedSize(du.X(235), du.Y(55));
+  setFixedSize(du.X(235), du.Y(78));
 }
 
 }  // namespace tevra

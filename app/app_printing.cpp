@@ -14,6 +14,7 @@
 #include "app/resource_ids.h"
 #include "app/string_table.h"
 #include "app/tevra_app.h"
+#include "platform/mbcs/file_name.h"
 #include "platform/ui/message_box.h"
 #include "view/tevra_view.h"
 
@@ -27,7 +28,7 @@ bool ApplyPrintFile(QPrinter& printer) {
   const char* file = std::getenv("TEVRA_PRINT_FILE");
   if (!file || !*file) return false;
   printer.setOutputFormat(QPrinter::PdfFormat);
-  printer.setOutputFileName(QString::fromLocal8Bit(file));
+  printer.setOutputFileName(FileNameFromBytes(QByteArray(file)));
   return true;
 }
 
@@ -53,9 +54,24 @@ void ReportPrintFailure(const QPrinter& printer) {
     return;
   }
   const QString target = printer.outputFormat() == QPrinter::PdfFormat
-                             ? QDir::toNativeSeparators(printer.outputFileName())
+                             ? QDir::toNativeSeparators(ShownFileName(printer.outputFileName()))
                              : printer.printerName();
   AfxMessageBox(FormatString1(IDS_FAILED_TO_PRINT, target).toStdString());
+}
+
+// Says what came of a print that was asked for; true when it was printed.
+bool ReportPrintResult(CTEVRAView::PrintResult result, const QPrinter& printer) {
+  switch (result) {
+    case CTEVRAView::PrintResult::Printed:
+      return true;
+    case CTEVRAView::PrintResult::NothingInRange:
+      AfxMessageBox(LoadString(IDS_NOTHING_TO_PRINT).toStdString(), MB_OK | MB_ICONEXCLAMATION);
+      return false;
+    case CTEVRAView::PrintResult::Failed:
+      break;
+  }
+  ReportPrintFailure(printer);
+  return false;
 }
 
 }  // namespace
@@ -73,7 +89,7 @@ void CTEVRAApp::OnFilePrint() {
   QPrinter* printer = Printer();
   QPrintDialog dialog(printer, m_pMainFrame.get());
   if (dialog.exec() != QDialog::Accepted) return;
-  if (!m_pView->PrintText(printer)) ReportPrintFailure(*printer);
+  ReportPrintResult(m_pView->PrintText(printer), *printer);
   // A page range belongs to one print; the next dialog and the preview start with all.
   printer->setPrintRange(QPrinter::AllPages);
   printer->setPageRanges({});
@@ -90,11 +106,11 @@ bool CTEVRAApp::OnFilePrintDirect(const QString& printerName) {
       printer.setPrinterName(printerName);
     }
   }
-  if (!printer.isValid() || IsNoPrinter(printer) || !m_pView->PrintText(&printer)) {
+  if (!printer.isValid() || IsNoPrinter(printer)) {
     ReportPrintFailure(printer);
     return false;
   }
-  return true;
+  return ReportPrintResult(m_pView->PrintText(&printer), printer);
 }
 
 void CTEVRAApp::OnFilePrintPreview() {

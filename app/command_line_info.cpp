@@ -12,7 +12,8 @@ bool IsKnownSwitch(const QString& word) {
   return false;
 }
 
-void ParseSwitch(CCommandLineInfo& info, const QString& word) {
+// Applies one of our switches; false when the word is none of them.
+bool ParseSwitch(CCommandLineInfo& info, const QString& word) {
   if (word.compare(QLatin1String("pt"), Qt::CaseInsensitive) == 0)
     info.m_nShellCommand = CCommandLineInfo::FilePrintTo;
   else if (word.compare(QLatin1String("p"), Qt::CaseInsensitive) == 0)
@@ -20,7 +21,8 @@ void ParseSwitch(CCommandLineInfo& info, const QString& word) {
   else if (word.compare(QLatin1String("unregister"), Qt::CaseInsensitive) == 0 ||
            word.compare(QLatin1String("unregserver"), Qt::CaseInsensitive) == 0)
     info.m_nShellCommand = CCommandLineInfo::AppUnregister;
-  // Other single-letter-style switches are ignored, as the framework ignores them.
+  else return false;
+  return true;
 }
 
 void ParseParam(CCommandLineInfo& info, const QString& param) {
@@ -32,10 +34,33 @@ void ParseParam(CCommandLineInfo& info, const QString& param) {
   }
 }
 
+// A print needs a file, and a print on a named printer the name: without them the
+// program would print something else than asked (or nothing), so it says so instead.
+QString MissingArgument(const CCommandLineInfo& info) {
+  const bool print = info.m_nShellCommand == CCommandLineInfo::FilePrint ||
+                     info.m_nShellCommand == CCommandLineInfo::FilePrintTo;
+  if (print && info.m_strFileName.isEmpty())
+    return QStringLiteral("%1 needs a file name")
+        .arg(QLatin1String(info.m_nShellCommand == CCommandLineInfo::FilePrint ? "-p" : "-pt"));
+  if (info.m_nShellCommand == CCommandLineInfo::FilePrintTo && info.m_strPrinterName.isEmpty())
+    return QStringLiteral("-pt needs a printer name");
+  return {};
+}
+
+CCommandLineInfo BadUsage(const QString& error) {
+  CCommandLineInfo info;
+  info.m_nShellCommand = CCommandLineInfo::BadOption;
+  info.m_strUsageError = error;
+  return info;
+}
+
 }  // namespace
 
 CCommandLineInfo ParseCommandLine(const QStringList& args) {
   CCommandLineInfo info;
+  // The first switch that is not ours. A terminal request later on still wins, so that
+  // --help answers even before Qt has taken its own switches out.
+  QString unknownSwitch;
   bool optionsEnded = false;
   for (const QString& arg : args) {
     if (!optionsEnded && arg == QLatin1String("--")) {
@@ -48,16 +73,13 @@ CCommandLineInfo ParseCommandLine(const QStringList& args) {
         info.m_nShellCommand = CCommandLineInfo::ListPorts;
       else if (arg == QLatin1String("--captures"))
         info.m_nShellCommand = CCommandLineInfo::ListCaptures;
-      else {
-        info.m_nShellCommand = CCommandLineInfo::BadOption;
-        info.m_strBadOption = arg;
-      }
-      if (info.m_nShellCommand != CCommandLineInfo::FileNew) return info;
+      else return BadUsage(QStringLiteral("unknown option ") + arg);
+      return info;
     } else if (!optionsEnded && arg == QLatin1String("-h")) {
       info.m_nShellCommand = CCommandLineInfo::ShowHelp;
       return info;
     } else if (!optionsEnded && arg.size() > 1 && arg.startsWith(QLatin1Char('-'))) {
-      ParseSwitch(info, arg.mid(1));
+      if (!ParseSwitch(info, arg.mid(1)) && unknownSwitch.isEmpty()) unknownSwitch = arg;
     } else if (!optionsEnded && arg.size() > 1 && arg.startsWith(QLatin1Char('/')) &&
                IsKnownSwitch(arg.mid(1))) {
       ParseSwitch(info, arg.mid(1));
@@ -65,6 +87,8 @@ CCommandLineInfo ParseCommandLine(const QStringList& args) {
       ParseParam(info, arg);
     }
   }
+  if (!unknownSwitch.isEmpty()) return BadUsage(QStringLiteral("unknown option ") + unknownSwitch);
+  if (const QString missing = MissingArgument(info); !missing.isEmpty()) return BadUsage(missing);
   if (info.m_nShellCommand == CCommandLineInfo::FileNew && !info.m_strFileName.isEmpty())
     info.m_nShellCommand = CCommandLineInfo::FileOpen;
   return info;

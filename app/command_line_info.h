@@ -24,10 +24,12 @@ struct CCommandLineInfo {
   QString m_strPrinterName;
   QString m_strDriverName;
   QString m_strPortName;
-  QString m_strBadOption;  // for BadOption: the word as given
+  // For BadOption: what is wrong ("unknown option -x", "-pt needs a printer name").
+  QString m_strUsageError;
 };
 
-// args without the program name.
+// args without the program name, after Qt has taken its own options: any other switch
+// that is not ours is a usage error, as are -p and -pt without what they print.
 CCommandLineInfo ParseCommandLine(const QStringList& args);
 
 // The text for --help.

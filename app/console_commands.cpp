@@ -14,7 +14,13 @@ bool RunConsoleCommand(const CCommandLineInfo& info, int* exitCode) {
       *exitCode = 0;
       return true;
     case CCommandLineInfo::ShowVersion:
-      std::cout << "TEVRA " << TEVRA_VERSION << "\n";
+      // As GNU programs give their licence.
+      std::cout << "TEVRA " << TEVRA_VERSION << "\n"
+                << "Copyright (C) 2026 The TEVRA developers\n"
+                << "License GPLv3+: GNU GPL version 3 or later "
+                   "<https://www.gnu.org/licenses/gpl.html>.\n"
+                << "This is free software: you are free to change and redistribute it.\n"
+                << "There is NO WARRANTY, to the extent permitted by law.\n";
       *exitCode = 0;
       return true;
     case CCommandLineInfo::ListPorts:
@@ -24,7 +30,7 @@ bool RunConsoleCommand(const CCommandLineInfo& info, int* exitCode) {
       *exitCode = PrintCaptureList(std::cout);
       return true;
     case CCommandLineInfo::BadOption:
-      std::cerr << "tevra: unknown option " << info.m_strBadOption.toStdString() << "\n"
+      std::cerr << "tevra: " << info.m_strUsageError.toLocal8Bit().toStdString() << "\n"
                 << CommandLineUsage().toStdString();
       *exitCode = 2;
       return true;

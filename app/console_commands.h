@@ -4,7 +4,7 @@
 namespace tevra {
 
 // The command-line requests answered on the terminal without any window (--help,
-// --version, --list-ports, --captures, an unknown option): true when info is one of them, with
+// --version, --list-ports, --captures, a usage error): true when info is one of them, with
 // the program's exit status in *exitCode. Needs no display.
 bool RunConsoleCommand(const CCommandLineInfo& info, int* exitCode);
 

@@ -6,16 +6,14 @@
 
 namespace tevra {
 
-// Every menu, button and status text is Chinese. With a font that has no Chinese
-// glyphs, Qt asks fontconfig to sort every installed font as a fallback for each new
-// font and script it meets; at start-up that was the largest cost beyond a bare window.
-// A font that holds both Latin and Chinese needs no search.
+// Every menu, button and status text is Chinese. Left to itself, Qt finds the glyphs
+// that the desktop's font lacks through fontconfig's fallback sort, which picks Noto
+// Sans CJK where it is installed: the first text drawn in that collection has FreeType
+// parse an OpenType font of 65,535 glyphs and HarfBuzz copy its large layout tables,
+// about 5 ms of every start. A fallback named here is taken before the sorted ones.
 //
-// WenQuanYi Zen Hei comes first although fontconfig would pick Noto Sans CJK: it is a
-// TrueType font that covers GBK with small layout tables, while the first text drawn in
-// the Noto CJK collection has FreeType parse an OpenType font of 65,535 glyphs and
-// HarfBuzz copy its large layout tables, about 5 ms of every start. The package depends
-// on Zen Hei; the others serve a build run from a checkout.
+// WenQuanYi Zen Hei comes first: a TrueType font that covers GBK with small layout
+// tables. The package depends on it; the others serve a build run from a checkout.
 void UseChineseInterfaceFont() {
   QFont font = QApplication::font();
   if (QFontDatabase::writingSystems(font.family()).contains(QFontDatabase::SimplifiedChinese))
@@ -27,7 +25,10 @@ void UseChineseInterfaceFont() {
     const QString name = QString::fromLatin1(family);
     // Also tells whether the family is installed at all: an unknown one has no systems.
     if (QFontDatabase::writingSystems(name).contains(QFontDatabase::SimplifiedChinese)) {
-      font.setFamilies({name});
+      QStringList families = font.families();
+      if (families.isEmpty()) families.append(font.family());
+      families.append(name);
+      font.setFamilies(families);
       QApplication::setFont(font);
       return;
     }

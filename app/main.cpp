@@ -4,22 +4,33 @@
 #include "app/command_line_info.h"
 #include "app/console_commands.h"
 #include "app/tevra_app.h"
+#include "platform/mbcs/file_name.h"
+
+namespace {
+
+// The arguments as given, each keeping its exact bytes: a file name from an archive
+// made elsewhere is often not UTF-8, and Qt's own reading of argv loses such bytes.
+QStringList Arguments(int argc, char** argv) {
+  QStringList args;
+  for (int i = 1; i < argc; ++i) args.append(tevra::FileNameFromBytes(QByteArray(argv[i])));
+  return args;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-  // Terminal requests first, from the arguments as given: they need no display. An
-  // option that is not ours may be Qt's own, so it waits for Qt.
-  QStringList given;
-  for (int i = 1; i < argc; ++i) given.append(QString::fromLocal8Bit(argv[i]));
+  // Terminal requests first: they need no display. A switch that is not ours may be
+  // Qt's own, so it is judged once Qt has taken its own.
   int exitCode = 0;
-  const tevra::CCommandLineInfo terminal = tevra::ParseCommandLine(given);
+  const tevra::CCommandLineInfo terminal = tevra::ParseCommandLine(Arguments(argc, argv));
   if (terminal.m_nShellCommand != tevra::CCommandLineInfo::BadOption &&
       tevra::RunConsoleCommand(terminal, &exitCode))
     return exitCode;
 
-  // Qt takes its own options (-style, -session ...) out of the command line; the rest
-  // is ours, so "-style fusion" never names a file "fusion".
+  // Qt takes its own options (-style, -session ...) out of argc and argv; the rest is
+  // ours, so "-style fusion" never names a file "fusion".
   QApplication application(argc, argv);
-  const QStringList args = QApplication::arguments().mid(1);
+  const QStringList args = Arguments(argc, argv);
   if (tevra::RunConsoleCommand(tevra::ParseCommandLine(args), &exitCode)) return exitCode;
   tevra::CTEVRAApp theApp;
   if (!theApp.InitInstance(args)) return theApp.ExitCode();

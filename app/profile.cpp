@@ -2,8 +2,7 @@
 
 #include <string>
 
-#include <QFile>
-
+#include "platform/mbcs/file_name.h"
 #include "platform/registry/string_value.h"
 
 namespace tevra {
@@ -18,7 +17,7 @@ std::string SectionPath(const char* section) { return std::string(kProfileKey) +
 
 QString GetProfileString(const char* section, const QString& entry) {
   const auto text = ReadStringValue(SectionPath(section).c_str(), entry.toUtf8().constData());
-  return text ? QFile::decodeName(QByteArray::fromStdString(*text)) : QString();
+  return text ? FileNameFromBytes(QByteArray::fromStdString(*text)) : QString();
 }
 
 int GetProfileInt(const char* section, const QString& entry, int defaultValue) {
@@ -54,7 +53,7 @@ void ReplaceProfileSection(const char* section, const QString& entryPattern,
     if (!key) return;
     for (int i = 0; i < values.size(); ++i) {
       key.WriteString(entryPattern.arg(i + 1).toUtf8().constData(),
-                      QFile::encodeName(values[i]).toStdString());
+                      FileNameBytes(values[i]).toStdString());
     }
   }
   replace.Commit();

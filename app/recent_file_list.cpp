@@ -1,9 +1,9 @@
 #include "app/recent_file_list.h"
 
 #include <QDir>
-#include <QFileInfo>
 
 #include "app/profile.h"
+#include "platform/mbcs/file_name.h"
 
 namespace tevra {
 
@@ -12,7 +12,7 @@ constexpr const char* kSection = "Recent File List";
 }
 
 void CRecentFileList::Add(const QString& path) {
-  const QString absolute = QFileInfo(path).absoluteFilePath();
+  const QString absolute = AbsoluteFileName(path);
   m_arrNames.removeAll(absolute);
   m_arrNames.prepend(absolute);
   while (m_arrNames.size() > m_nSize) m_arrNames.removeLast();
@@ -23,7 +23,7 @@ void CRecentFileList::Remove(int index) {
 }
 
 QString CRecentFileList::MenuText(int index) const {
-  QString shown = AbbreviatePath(QDir::toNativeSeparators(m_arrNames.value(index)),
+  QString shown = AbbreviatePath(QDir::toNativeSeparators(ShownFileName(m_arrNames.value(index))),
                                  m_nMaxDisplayLength);
   shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
   return QStringLiteral("&%1 ").arg(index + 1) + shown;

@@ -60,5 +60,7 @@ constexpr int IDS_ABOUT_OK = 5;
 constexpr int IDS_FAILED_TO_PRINT = 6;
 constexpr int IDS_PRINTER_NOT_FOUND = 7;
 constexpr int IDS_STOP = 8;
+constexpr int IDS_NOTHING_TO_PRINT = 20;
+constexpr int IDS_ABOUT_LICENCE = 21;
 
 }  // namespace tevra

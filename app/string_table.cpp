@@ -54,9 +54,13 @@ constexpr std::array kStrings = {
     StringEntry{IDS_ABOUT_VERSION, "TEVRA 1.0 版"},
     StringEntry{IDS_ABOUT_SECOND_LINE, "全站仪数据通讯 (C) 2026"},
     StringEntry{IDS_ABOUT_OK, "确定"},
+    StringEntry{IDS_ABOUT_LICENCE,
+                "本程序是自由软件：您可以依照 GNU 通用公共许可证第 3 版或（由您选择）任何更高版本"
+                "再发布和修改它。本程序不提供任何担保。"},
     StringEntry{IDS_FAILED_TO_PRINT, "无法打印到 %1。"},
     StringEntry{IDS_PRINTER_NOT_FOUND, "找不到打印机 %1。"},
     StringEntry{IDS_STOP, "停止"},
+    StringEntry{IDS_NOTHING_TO_PRINT, "所选的页码范围内没有页，未打印任何内容。"},
 };
 
 }  // namespace

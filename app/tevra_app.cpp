@@ -1,7 +1,6 @@
 #include "app/tevra_app.h"
 
 #include <chrono>
-#include <cstdio>
 
 #include <QAction>
 #include <QApplication>
@@ -16,6 +15,7 @@
 
 #include "app/about_dlg.h"
 #include "app/command_table.h"
+#include "app/console_commands.h"
 #include "app/deferred_icon_style.h"
 #include "app/interface_font.h"
 #include "app/main_frame.h"
@@ -66,6 +66,10 @@ bool CTEVRAApp::InitInstance(const QStringList& args) {
       UnregisterProfile();
       AfxMessageBox(LoadString(AFX_IDP_UNREG_DONE).toStdString(), MB_OK | MB_ICONASTERISK);
       m_nExitCode = 0;
+      return false;
+    case CCommandLineInfo::BadOption:
+      // main answers these before the application is made; here for any other caller.
+      RunConsoleCommand(info, &m_nExitCode);
       return false;
     default:
       break;
@@ -158,13 +162,11 @@ bool CTEVRAApp::ProcessShellCommand(const CCommandLineInfo& info) {
     case CCommandLineInfo::FilePrint:
     case CCommandLineInfo::FilePrintTo: {
       // Printed from a hidden window; the program ends when the pages are out.
-      const bool opened = !info.m_strFileName.isEmpty() && OpenDocumentFile(info.m_strFileName);
+      const bool opened = OpenDocumentFile(info.m_strFileName);
       const bool printed = opened &&
                            OnFilePrintDirect(info.m_nShellCommand == CCommandLineInfo::FilePrintTo
                                                  ? info.m_strPrinterName
                                                  : QString());
-      if (info.m_strFileName.isEmpty())
-        std::fputs(CommandLineUsage().toLocal8Bit().constData(), stderr);
       if (opened) ExitInstance();
       m_bClosed = true;
       m_nExitCode = printed ? 0 : 1;

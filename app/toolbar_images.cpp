@@ -1,6 +1,7 @@
 #include "app/toolbar_images.h"
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <utility>
 
@@ -19,15 +20,24 @@ namespace tevra {
 namespace {
 
 // The pixels that the build rendered from an SVG at one size (app/CMakeLists.txt),
-// wrapped where they lie in the program's resources; a null image when they are missing
-// or are not size x size pixels.
+// bytes R, G, B, A on every machine; a null image when they are missing or are not
+// size x size pixels. Wrapped where they lie in the program's resources when they lie
+// on a 4-byte boundary, as QImage reads a pixel as one 32-bit word; rcc promises no
+// alignment, so elsewhere they are copied.
 QImage RenderedImage(const QString& stem, int size) {
-  const QResource resource(QStringLiteral("%1-%2.argb").arg(stem).arg(size));
+  const QResource resource(QStringLiteral("%1-%2.rgba").arg(stem).arg(size));
   const qint64 bytesPerLine = qint64(size) * 4;
   if (!resource.isValid() || resource.compressionAlgorithm() != QResource::NoCompression ||
       resource.size() != bytesPerLine * size)
     return {};
-  return QImage(resource.data(), size, size, bytesPerLine, QImage::Format_ARGB32_Premultiplied);
+  const uchar* pixels = resource.data();
+  constexpr auto format = QImage::Format_RGBA8888_Premultiplied;
+  if (reinterpret_cast<quintptr>(pixels) % alignof(quint32) == 0)
+    return QImage(pixels, size, size, bytesPerLine, format);
+  QImage copy(size, size, format);
+  for (int row = 0; row < size; ++row)
+    std::memcpy(copy.scanLine(row), pixels + row * bytesPerLine, std::size_t(bytesPerLine));
+  return copy;
 }
 
 // An icon from the pixels that the build rendered, one image per size. A size becomes a

@@ -74,7 +74,14 @@ run() {
       XDG_RUNTIME_DIR="$home/runtime" QT_QPA_PLATFORM=offscreen timeout 60 "$@"
 }
 out=$(run "$bin/tevra" --version) || fail "tevra --version exited $?"
-[ "$out" = "TEVRA $version" ] || fail "tevra --version said '$out'"
+[ "$(head -n 1 <<<"$out")" = "TEVRA $version" ] || fail "tevra --version said '$out'"
+grep -q "GPL version 3 or later" <<<"$out" || fail "tevra --version names no licence: '$out'"
+# The licence the package states is the one the sources carry.
+cmp -s "$root/LICENSE" /usr/share/common-licenses/GPL-3 || fail "LICENSE is not the GPL-3 text"
+grep -q "^License: GPL-3+$" "$tree/usr/share/doc/tevra/copyright" ||
+  fail "copyright does not give GPL-3+"
+grep -q "<project_license>GPL-3.0-or-later</project_license>" \
+  "$tree/usr/share/metainfo/$app_id.metainfo.xml" || fail "the metainfo gives another licence"
 run "$bin/tevra" --help >"$work/help" || fail "tevra --help exited non-zero"
 grep -q "^Usage: tevra" "$work/help" || fail "tevra --help shows no usage"
 run "$bin/tevra-station" --help >"$work/station-help" || fail "tevra-station --help exited non-zero"

@@ -4,8 +4,9 @@
 // decoder (whose plugins Qt loads all at once) before its window shows.
 // Usage: tevra-render-icons OUTDIR SIZES FILE.svg...
 //   SIZES is a comma-separated list of edge lengths in pixels; each FILE.svg gives
-//   OUTDIR/FILE-<size>.argb for each size: size x size pixels of premultiplied ARGB32
-//   in this machine's byte order, rows top to bottom, nothing else.
+//   OUTDIR/FILE-<size>.rgba for each size: size x size pixels, each the bytes R, G, B,
+//   A (premultiplied) in that order whatever the machine's byte order, rows top to
+//   bottom, nothing else.
 #include <cstdio>
 
 #include <QDir>
@@ -43,9 +44,9 @@ int main(int argc, char** argv) {
     for (int size : sizes) {
       const QImage image = icon.pixmap(QSize(size, size))
                                .toImage()
-                               .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+                               .convertToFormat(QImage::Format_RGBA8888_Premultiplied);
       const QString out =
-          QStringLiteral("%1/%2-%3.argb").arg(outDir, QFileInfo(svg).completeBaseName()).arg(size);
+          QStringLiteral("%1/%2-%3.rgba").arg(outDir, QFileInfo(svg).completeBaseName()).arg(size);
       const QByteArray bytes(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes());
       QFile file(out);
       if (image.size() != QSize(size, size) || image.bytesPerLine() != size * 4 ||

@@ -1,11 +1,11 @@
 #include "view/tevra_doc.h"
 
 #include <QDir>
-#include <QFileInfo>
 
 #include <cerrno>
 #include <cstring>
 
+#include "platform/mbcs/file_name.h"
 #include "platform/ui/message_box.h"
 #include "view/atomic_file.h"
 #include "view/read_only_file.h"
@@ -17,7 +17,7 @@ namespace {
 const QString kUntitled = QStringLiteral("无标题");
 
 std::string FileErrorText(int error, const QString& path) {
-  const QString shown = QDir::toNativeSeparators(path);
+  const QString shown = QDir::toNativeSeparators(ShownFileName(path));
   if (error == ENOENT || error == ENOTDIR)
     return QStringLiteral("没有找到 %1。").arg(shown).toStdString();
   return QStringLiteral("%1：%2")
@@ -42,8 +42,9 @@ void CTEVRADoc::SetModifiedFlag(bool modified) {
 }
 
 void CTEVRADoc::SetPathName(const QString& path) {
-  m_strPathName = path.isEmpty() ? QString() : QFileInfo(path).absoluteFilePath();
-  const QString title = path.isEmpty() ? kUntitled : QFileInfo(path).fileName();
+  m_strPathName = path.isEmpty() ? QString() : AbsoluteFileName(path);
+  const QString title = path.isEmpty() ? kUntitled
+                                       : ShownFileName(m_strPathName.section(QLatin1Char('/'), -1));
   if (title == m_strTitle) return;
   m_strTitle = title;
   emit titleChanged(title);
@@ -59,7 +60,7 @@ bool CTEVRADoc::OnNewDocument() {
 
 bool CTEVRADoc::OnOpenDocument(const QString& path) {
   std::string bytes;
-  if (const int error = ReadFileUpTo(QFile::encodeName(path).toStdString(), kTextLimit, bytes)) {
+  if (const int error = ReadFileUpTo(FileNameBytes(path).toStdString(), kTextLimit, bytes)) {
     AfxMessageBox(error == kNotRegularFile ? std::string("打开文档失败。")
                                            : FileErrorText(error, path),
                   MB_OK | MB_ICONEXCLAMATION);
@@ -82,7 +83,7 @@ bool CTEVRADoc::OnOpenDocument(const QString& path) {
 
 bool CTEVRADoc::OnSaveDocument(const QString& path) {
   const std::string bytes = m_pView ? m_pView->GetWholeText() : std::string();
-  const std::string file = QFile::encodeName(path).toStdString();
+  const std::string file = FileNameBytes(path).toStdString();
   // A read-only file stays as it is, whoever saves: the system would let root replace it.
   const int error = IsReadOnlyFile(file) ? EACCES : ReplaceFileAtomically(file, bytes);
   if (error == kNotRegularFile) {

@@ -64,9 +64,13 @@ class CTEVRAView : public QPlainTextEdit, public TextPane, public CommSettings {
   std::size_t TextLength() const { return m_blockBytes.Total(); }
   // From the top of the first page, with the pane's tab stops and font, long lines
   // wrapped at the page width (at a space where there is one), no header or footer;
-  // only the pages of the printer's page range when it has one. False when the printer
-  // could not start or failed.
-  bool PrintText(QPrinter* printer);
+  // only the pages of the printer's page range when it has one. A PDF file is made in
+  // memory and then replaces the file whole, written and flushed to disk, so a full disk
+  // leaves no cut file. NothingInRange (and no job at all) when the range begins after
+  // the last page; Failed when the printer could not start or failed, or the file could
+  // not be written.
+  enum class PrintResult { Printed, NothingInRange, Failed };
+  PrintResult PrintText(QPrinter* printer);
   void SetDocument(CTEVRADoc* doc);  // whose modified flag the text changes set
   // A download writes into the pane: it holds the pane read-only from its start to
   // its end, and nothing may put another text in its place meanwhile.

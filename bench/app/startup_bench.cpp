@@ -1,6 +1,8 @@
 // Start-up until the main window is first painted: TEVRA against a bare Qt main window
-// holding a plain-text editor, each in fresh processes, alternating, in the same run.
-// Prints the medians and their ratio.
+// that shows the same Chinese texts (its menu bar with TEVRA's menus and items, a
+// plain-text editor and "就绪" in the status bar) in the desktop's font as Qt finds it,
+// each in fresh processes, alternating, in the same run. Prints the medians and their
+// ratio.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -9,9 +11,13 @@
 
 #include <QApplication>
 #include <QMainWindow>
+#include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QStatusBar>
 #include <QTemporaryDir>
 
+#include "app/command_table.h"
+#include "app/resource_ids.h"
 #include "bench/support/first_paint.h"
 
 namespace {
@@ -26,6 +32,18 @@ int RunChild(const char* mode, int argc, char** argv) {
   tevra::bench::FirstPaint probe(start);
   QMainWindow window;
   window.setCentralWidget(new QPlainTextEdit);
+  for (const tevra::MenuDef& def : tevra::MainMenu()) {
+    QMenu* menu = window.menuBar()->addMenu(QString::fromUtf8(def.title));
+    for (int id : def.items) {
+      if (id == tevra::ID_SEPARATOR) {
+        menu->addSeparator();
+        continue;
+      }
+      for (const tevra::Command& command : tevra::Commands())
+        if (command.id == id) menu->addAction(QString::fromUtf8(command.text));
+    }
+  }
+  window.statusBar()->showMessage(QStringLiteral("就绪"));
   window.installEventFilter(&probe);
   window.show();
   return application.exec();

@@ -6,10 +6,15 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 
+#include <sys/mount.h>
 #include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include "app/profile.h"
 #include "modal_answerer.h"
+#include "platform/mbcs/file_name.h"
 #include "platform/registry/string_value.h"
 #include "settings/comm_settings.h"
 #include "shell_fixture.h"
@@ -79,6 +84,137 @@ TEST_F(CommandLineTest, PrintSwitchPrintsTheFileWithoutAWindowAndEnds) {
   }
   // The printed file joined the recent files like any opened file.
   EXPECT_EQ(GetProfileString("Recent File List", QStringLiteral("File1")), Q(file));
+}
+
+// A name in code page 936, as archives made on Chinese Windows give them: 点号 7.txt.
+const std::string kGbkName = "\xb5\xe3\xba\xc5 7.txt";
+
+// The bytes of argv reach the file, after Qt has taken its own switches: QProcess would
+// pass the name as UTF-8, so a shell hands the bytes on.
+TEST_F(CommandLineTest, AFileNameThatIsNotUtf8IsPrintedByItsBytes) {
+  WriteFile(config_.dir() / kGbkName, "STATION 1001 NORTH\r\n");
+  const auto pdf = config_.dir() / "out.pdf";
+  QProcess program;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  env.insert("XDG_CONFIG_HOME", Q(config_.dir()));
+  env.insert("TEVRA_PRINT_FILE", Q(pdf));
+  program.setProcessEnvironment(env);
+  program.setWorkingDirectory(Q(config_.dir()));
+  program.start("/bin/sh",
+                {"-c", R"sh(exec "$0" -style Fusion -p "$(printf '\265\343\272\305 7.txt')")sh",
+                 QStringLiteral(TEVRA_EXE)});
+  ASSERT_TRUE(program.waitForFinished(60000));
+  EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+  QProcess text;
+  text.start(QStringLiteral("pdftotext"), {Q(pdf), QStringLiteral("-")});
+  ASSERT_TRUE(text.waitForFinished(30000));
+  EXPECT_TRUE(text.readAllStandardOutput().contains("STATION 1001 NORTH"));
+  // The recent-file list holds the same bytes, so the file opens from there too.
+  EXPECT_EQ(FileNameBytes(GetProfileString("Recent File List", QStringLiteral("File1"))),
+            QByteArray::fromStdString((config_.dir() / kGbkName).string()));
+}
+
+TEST_F(CommandLineTest, AFileNameThatIsNotUtf8IsShownReadableAndSavedToTheSameFile) {
+  const auto file = config_.dir() / kGbkName;
+  WriteFile(file, "L1");
+  CTEVRAApp app;
+  ASSERT_TRUE(app.InitInstance({FileNameFromBytes(QByteArray::fromStdString(file.string()))}));
+  EXPECT_EQ(app.MainFrame()->windowTitle(), "点号 7.txt - TEVRA");
+  EXPECT_EQ(app.View()->toPlainText(), "L1");
+  app.View()->SetWholeText("L2");
+  app.OnFileSave();
+  EXPECT_FALSE(app.Document()->IsModified());
+  EXPECT_EQ(ReadFile(file), "L2");
+  // No second file under a mangled name.
+  for (const auto& entry : std::filesystem::directory_iterator(config_.dir()))
+    if (entry.is_regular_file()) {
+      EXPECT_EQ(entry.path().filename(), kGbkName);
+    }
+  app.ExitInstance();
+}
+
+// Any switch that is not ours once Qt has taken its own, and a print without what it
+// prints, are usage errors: status 2 and the usage, before any window or print.
+TEST_F(CommandLineTest, UnknownSwitchesAndIncompletePrintsAreUsageErrors) {
+  const auto file = config_.dir() / "stations.txt";
+  const auto pdf = config_.dir() / "out.pdf";
+  WriteFile(file, "STATION 1001\r\n");
+  const struct {
+    QStringList args;
+    const char* error;
+  } cases[] = {
+      {{"-x", Q(file)}, "unknown option -x"},
+      {{"--bogus", Q(file)}, "unknown option --bogus"},
+      {{"-pt", Q(file)}, "-pt needs a printer name"},
+      {{"-style", "Fusion", "-pt", Q(file)}, "-pt needs a printer name"},
+      {{"-p"}, "-p needs a file name"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.join(' ').toStdString());
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("XDG_CONFIG_HOME", Q(config_.dir()));
+    env.insert("TEVRA_PRINT_FILE", Q(pdf));
+    program.setProcessEnvironment(env);
+    program.start(QStringLiteral(TEVRA_EXE), c.args);
+    if (!program.waitForFinished(30000)) {
+      program.kill();
+      program.waitForFinished();
+      ADD_FAILURE() << "still running: a window or a print came up";
+      continue;
+    }
+    EXPECT_EQ(program.exitCode(), 2);
+    const QByteArray error = program.readAllStandardError();
+    EXPECT_TRUE(error.contains("tevra: " + QByteArray(c.error) + "\nUsage: tevra"))
+        << error.toStdString();
+    EXPECT_FALSE(std::filesystem::exists(pdf));
+  }
+}
+
+// A real small file system, filled: the PDF does not fit. Mounting needs root (as in
+// the project's CI); elsewhere the test says it was skipped.
+TEST_F(CommandLineTest, APrintFileThatDoesNotFitIsReportedAndLeavesNoCutFile) {
+  const auto disk = config_.dir() / "disk";
+  std::filesystem::create_directory(disk);
+  if (::mount("tevra-test", disk.c_str(), "tmpfs", 0, "size=256k") != 0)
+    GTEST_SKIP() << "cannot mount a small tmpfs here: " << std::strerror(errno);
+  struct Unmount {
+    std::filesystem::path at;
+    ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
+  } unmount{disk};
+  const auto pdf = disk / "out.pdf";
+  WriteFile(pdf, "the last print");
+  {
+    // Fill the disk but for 16 KiB, far less than the pages below need.
+    std::ofstream filler(disk / "filler", std::ios::binary);
+    const std::string block(4096, 'x');
+    while (filler.write(block.data(), block.size()) && filler.flush()) {
+    }
+  }
+  std::filesystem::resize_file(disk / "filler",
+                               std::filesystem::file_size(disk / "filler") - 16384);
+  std::string text;
+  for (int line = 1; line <= 3000; ++line) text += "STATION " + std::to_string(line) + " NORTH\r\n";
+  const auto file = config_.dir() / "stations.txt";
+  WriteFile(file, text);
+
+  const QByteArray savedPrintFile = qgetenv("TEVRA_PRINT_FILE");
+  qputenv("TEVRA_PRINT_FILE", QFile::encodeName(Q(pdf)));
+  ModalAnswerer answers;
+  answers.PressButton(QMessageBox::Ok);
+  CTEVRAApp app;
+  EXPECT_FALSE(app.InitInstance({"-p", Q(file)}));
+  if (savedPrintFile.isNull()) qunsetenv("TEVRA_PRINT_FILE");
+  else qputenv("TEVRA_PRINT_FILE", savedPrintFile);
+  EXPECT_EQ(app.ExitCode(), 1);
+  EXPECT_EQ(answers.Texts(), QStringList({"无法打印到 " + Q(pdf) + "。"}));
+  const std::string now = ReadFile(pdf);
+  EXPECT_TRUE(now == "the last print") << "the file now holds " << now.size() << " bytes";
+  int files = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(disk)) ++files;
+  EXPECT_EQ(files, 2);  // no temporary file left behind
 }
 
 TEST_F(CommandLineTest, TerminalSwitchesNeedNoDisplay) {

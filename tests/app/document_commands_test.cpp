@@ -6,6 +6,9 @@
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPrintPreviewWidget>
+#include <QRadioButton>
+#include <QSpinBox>
 
 #include <sys/stat.h>
 
@@ -166,6 +169,54 @@ TEST_F(DocumentCommandsTest, APrintThatFailsIsReportedAndChangesNothing) {
   EXPECT_EQ(answers.Texts().value(1), "无法打印到 " + Q(unwritable) + "。");
   EXPECT_EQ(app_->View()->toPlainText(), "P1");
   EXPECT_TRUE(app_->Document()->IsModified());
+}
+
+// A page range in the print dialog that begins after the last page: no job, and the
+// user hears why nothing came out.
+TEST_F(DocumentCommandsTest, APrintRangePastTheEndSaysThereWasNothingToPrint) {
+  const auto pdf = config_.dir() / "out.pdf";
+  const QByteArray savedPrintFile = qgetenv("TEVRA_PRINT_FILE");
+  qputenv("TEVRA_PRINT_FILE", QFile::encodeName(Q(pdf)));
+  Type(QStringLiteral("P1"));  // one page
+  ModalAnswerer answers;
+  answers.Handle([](QWidget* dialog) {
+    auto* range = dialog->findChild<QRadioButton*>(QStringLiteral("printRange"));
+    auto* from = dialog->findChild<QSpinBox*>(QStringLiteral("from"));
+    auto* to = dialog->findChild<QSpinBox*>(QStringLiteral("to"));
+    ASSERT_TRUE(range && from && to);
+    range->setChecked(true);
+    to->setValue(4);
+    from->setValue(3);
+    static_cast<QDialog*>(dialog)->accept();
+  });
+  answers.PressButton(QMessageBox::Ok);
+  app_->OnFilePrint();
+  if (savedPrintFile.isNull()) qunsetenv("TEVRA_PRINT_FILE");
+  else qputenv("TEVRA_PRINT_FILE", savedPrintFile);
+  ASSERT_TRUE(answers.Done());
+  EXPECT_EQ(answers.Texts().value(1), "所选的页码范围内没有页，未打印任何内容。");
+  EXPECT_FALSE(std::filesystem::exists(pdf));
+}
+
+// The preview draws on the printer through its own engine: it shows the pages and
+// writes no file, even where every print goes to a PDF file.
+TEST_F(DocumentCommandsTest, ThePreviewShowsThePagesAndWritesNoPrintFile) {
+  const auto pdf = config_.dir() / "out.pdf";
+  const QByteArray savedPrintFile = qgetenv("TEVRA_PRINT_FILE");
+  qputenv("TEVRA_PRINT_FILE", QFile::encodeName(Q(pdf)));
+  Type(QStringLiteral("P1"));
+  int pages = -1;
+  ModalAnswerer answers;
+  answers.Handle([&pages](QWidget* dialog) {
+    if (auto* preview = dialog->findChild<QPrintPreviewWidget*>()) pages = preview->pageCount();
+    static_cast<QDialog*>(dialog)->reject();
+  });
+  app_->OnFilePrintPreview();
+  if (savedPrintFile.isNull()) qunsetenv("TEVRA_PRINT_FILE");
+  else qputenv("TEVRA_PRINT_FILE", savedPrintFile);
+  ASSERT_TRUE(answers.Done());
+  EXPECT_EQ(pages, 1);
+  EXPECT_FALSE(std::filesystem::exists(pdf));
 }
 
 TEST_F(DocumentCommandsTest, RecentFilesShowInTheMenuSurviveARestartAndDropADeletedFile) {

@@ -1,14 +1,21 @@
 // What the window is drawn with: the icons the build renders, the menu bar's overflow
-// arrow that is read only when shown, and a font that holds Chinese.
+// arrow that is read only when shown, and the desktop's font with a Chinese fallback.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFontDatabase>
+#include <QGlyphRun>
 #include <QIcon>
 #include <QImage>
+#include <QLabel>
 #include <QMenuBar>
 #include <QProxyStyle>
+#include <QRawFont>
+#include <QResource>
+#include <QTextLayout>
 #include <QToolButton>
 
+#include "app/about_dlg.h"
 #include "app/interface_font.h"
 #include "app/resource_ids.h"
 #include "app/toolbar_images.h"
@@ -50,6 +57,23 @@ TEST(InterfaceLook, IconsAreTheirSvgsPixelForPixel) {
   }
 }
 
+// An image is wrapped where it lies only when its pixels start on a 4-byte boundary
+// (elsewhere it is copied); the build's resources do, so no start-up copies them.
+TEST(InterfaceLook, StoredPixelsLieOnFourByteBoundaries) {
+  EnsureApplication();
+  InitShellResources();
+  int seen = 0;
+  for (const QString& folder : {QStringLiteral(":/toolbar"), QStringLiteral(":/icons")}) {
+    for (const QString& name : QDir(folder).entryList({QStringLiteral("*.rgba")})) {
+      const QResource resource(folder + u'/' + name);
+      ASSERT_TRUE(resource.isValid()) << name.toStdString();
+      EXPECT_EQ(reinterpret_cast<quintptr>(resource.data()) % 4, 0u) << name.toStdString();
+      ++seen;
+    }
+  }
+  EXPECT_EQ(seen, 8 * 4 + 4);  // eight toolbar images at four sizes, the window icon at four
+}
+
 TEST(InterfaceLook, MenuBarOverflowStillShowsTheStylesArrow) {
   EnsureApplication();
   TempConfig config;
@@ -71,6 +95,19 @@ TEST(InterfaceLook, MenuBarOverflowStillShowsTheStylesArrow) {
   app.ExitInstance();
 }
 
+// The licence in the About box, whole: every line of it inside its label and the box.
+TEST(InterfaceLook, AboutBoxNamesTheLicenceInFull) {
+  EnsureApplication();
+  CAboutDlg dialog;
+  dialog.show();
+  auto* licence = dialog.findChild<QLabel*>(QStringLiteral("licence"));
+  ASSERT_NE(licence, nullptr);
+  EXPECT_TRUE(licence->text().contains(QStringLiteral("GNU 通用公共许可证第 3 版")));
+  EXPECT_TRUE(licence->isVisible());
+  EXPECT_LE(licence->heightForWidth(licence->width()), licence->height());
+  EXPECT_TRUE(dialog.rect().contains(licence->geometry()));
+}
+
 // Restores the application font that a test changes; the process shares it.
 class FontRestorer {
  public:
@@ -85,7 +122,20 @@ bool HoldsChinese(const QString& family) {
   return QFontDatabase::writingSystems(family).contains(QFontDatabase::SimplifiedChinese);
 }
 
-TEST(InterfaceLook, FontWithoutChineseGivesWayKeepingItsSize) {
+// The families whose glyphs draw text in font, sorted (Qt gives the runs in no set
+// order).
+QStringList FamiliesDrawing(const QString& text, const QFont& font) {
+  QTextLayout layout(text, font);
+  layout.beginLayout();
+  layout.createLine();
+  layout.endLayout();
+  QStringList families;
+  for (const QGlyphRun& run : layout.glyphRuns()) families.append(run.rawFont().familyName());
+  families.sort();
+  return families;
+}
+
+TEST(InterfaceLook, DesktopFontStaysFirstWithAChineseFallback) {
   EnsureApplication();
   FontRestorer restore;
   ASSERT_FALSE(HoldsChinese(QStringLiteral("DejaVu Sans")));
@@ -95,9 +145,17 @@ TEST(InterfaceLook, FontWithoutChineseGivesWayKeepingItsSize) {
   QApplication::setFont(latin);
   UseChineseInterfaceFont();
   const QFont now = QApplication::font();
-  EXPECT_TRUE(HoldsChinese(now.family())) << now.family().toStdString();
+  ASSERT_EQ(now.families().size(), 2) << now.families().join(',').toStdString();
+  const QString chinese = now.families()[1];
+  EXPECT_EQ(now.families()[0], "DejaVu Sans");
+  EXPECT_TRUE(HoldsChinese(chinese)) << chinese.toStdString();
   EXPECT_EQ(now.pointSize(), 13);
   EXPECT_EQ(now.weight(), QFont::Bold);
+  // Latin in the desktop's font, Chinese in the fallback.
+  QStringList both = {QStringLiteral("DejaVu Sans"), chinese};
+  both.sort();
+  EXPECT_EQ(FamiliesDrawing(QStringLiteral("TEVRA 点号"), now), both);
+  EXPECT_EQ(FamiliesDrawing(QStringLiteral("TEVRA 1.0"), now), QStringList({"DejaVu Sans"}));
 }
 
 TEST(InterfaceLook, FontThatHoldsChineseIsKept) {

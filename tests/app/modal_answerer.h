@@ -66,6 +66,16 @@ class ModalAnswerer {
     });
   }
 
+  // The next modal window is handed to answer, which closes it as a user would; its
+  // title is recorded.
+  void Handle(std::function<void(QWidget*)> answer) {
+    steps_.push_back([this, answer](QWidget* modal) {
+      texts_.append(modal->windowTitle());
+      answer(modal);
+      return true;
+    });
+  }
+
   const QStringList& Texts() const { return texts_; }
   const QStringList& Captions() const { return captions_; }
   const QStringList& Filters() const { return filters_; }

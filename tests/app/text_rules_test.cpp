@@ -45,6 +45,7 @@ TEST(CommandLine, SwitchesAfterSlashOrDashAndFileNames) {
     C::ShellCommand command;
     const char* file;
     const char* printer;
+    const char* error = "";
   } table[] = {
       {{}, C::FileNew, "", ""},
       {{"a.txt"}, C::FileOpen, "a.txt", ""},
@@ -59,8 +60,17 @@ TEST(CommandLine, SwitchesAfterSlashOrDashAndFileNames) {
       {{"--version"}, C::ShowVersion, "", ""},
       {{"--list-ports"}, C::ListPorts, "", ""},
       {{"--captures"}, C::ListCaptures, "", ""},
-      {{"--frobnicate"}, C::BadOption, "", ""},
+      {{"--frobnicate"}, C::BadOption, "", "", "unknown option --frobnicate"},
       {{"--", "-p"}, C::FileOpen, "-p", ""},
+      // Usage errors: what is not ours once Qt has taken its own, and a print without
+      // what it prints; a terminal request still answers.
+      {{"-x", "a.txt"}, C::BadOption, "", "", "unknown option -x"},
+      {{"a.txt", "-p", "-style"}, C::BadOption, "", "", "unknown option -style"},
+      {{"-x", "--help"}, C::ShowHelp, "", ""},
+      {{"-pt", "a.txt"}, C::BadOption, "", "", "-pt needs a printer name"},
+      {{"/pt"}, C::BadOption, "", "", "-pt needs a file name"},
+      {{"-p"}, C::BadOption, "", "", "-p needs a file name"},
+      {{"/x"}, C::FileOpen, "/x", ""},  // a path, not a switch
   };
   for (const auto& row : table) {
     const C info = ParseCommandLine(row.args);
@@ -68,6 +78,7 @@ TEST(CommandLine, SwitchesAfterSlashOrDashAndFileNames) {
     EXPECT_EQ(info.m_nShellCommand, row.command) << where;
     EXPECT_EQ(info.m_strFileName, QString::fromUtf8(row.file)) << where;
     EXPECT_EQ(info.m_strPrinterName, QString::fromUtf8(row.printer)) << where;
+    EXPECT_EQ(info.m_strUsageError, QString::fromUtf8(row.error)) << where;
   }
 }
 

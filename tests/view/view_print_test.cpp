@@ -26,7 +26,7 @@ class PrintTest : public ViewTest {
       printer.setPrintRange(QPrinter::PageRange);
       printer.setFromTo(from, to);
     }
-    EXPECT_TRUE(view.PrintText(&printer));
+    EXPECT_EQ(view.PrintText(&printer), CTEVRAView::PrintResult::Printed);
     QProcess pdftotext;
     pdftotext.start("pdftotext", QStringList(options) << pdf << "-");
     EXPECT_TRUE(pdftotext.waitForFinished(30000));
@@ -80,13 +80,29 @@ TEST_F(PrintTest, PrintsOnlyThePagesOfTheRange) {
   }
 }
 
+// A range that begins after the last page starts no job: no file, and the caller hears
+// that there was nothing to print rather than success.
+TEST_F(PrintTest, ARangePastTheEndPrintsNothingAndSaysSo) {
+  view.SetWholeText("line 1\r\nline 2\r\n");  // one page
+  const auto pdf = config.dir() / "range.pdf";
+  for (const int from : {2, 5}) {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(pdf.string()));
+    printer.setPrintRange(QPrinter::PageRange);
+    printer.setFromTo(from, from + 1);
+    EXPECT_EQ(view.PrintText(&printer), CTEVRAView::PrintResult::NothingInRange) << from;
+    EXPECT_FALSE(std::filesystem::exists(pdf)) << from;
+  }
+}
+
 TEST_F(PrintTest, APrinterThatCannotStartIsReportedToTheCaller) {
   view.SetWholeText("text\r\n");
   for (const auto& file : {config.dir() / "no such folder" / "out.pdf", config.dir()}) {
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(QString::fromStdString(file.string()));
-    EXPECT_FALSE(view.PrintText(&printer)) << file;
+    EXPECT_EQ(view.PrintText(&printer), CTEVRAView::PrintResult::Failed) << file;
   }
   EXPECT_FALSE(std::filesystem::exists(config.dir() / "no such folder"));
 }
