@@ -42,5 +42,7 @@ std::span<const Accelerator> Accelerators();
 std::span<const int> ToolbarButtons();
 // The status-bar panes after the message pane.
 std::span<const int> Indicators();
+// The commands that are disabled while a download writes into the pane.
+std::span<const int> PaneReplacingCommands();
 
 }  // namespace tevra

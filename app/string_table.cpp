@@ -37,6 +37,10 @@ constexpr std::array kStrings = {
     StringEntry{ID_APP_EXIT, "退出应用程序；提示保存文档\n退出"},
     StringEntry{ID_VIEW_TOOLBAR, "显示或隐藏工具栏\n显隐工具栏"},
     StringEntry{ID_VIEW_STATUS_BAR, "显示或隐藏状态栏\n显隐状态栏"},
+    StringEntry{ID_DATA_EXPORT, "把坐标点写成 CSV、DXF 或仪器格式的文件\n导出坐标"},
+    StringEntry{ID_DATA_UPLOAD_TEXT, "把坐标点变成仪器格式的新文档，以便上传\n生成上传数据"},
+    StringEntry{ID_DATA_SAVE_PLAN, "把平面图存为 PNG、SVG 或 PDF 文件\n保存平面图"},
+    StringEntry{ID_DATA_PRINT_PLAN, "打印平面图\n打印平面图"},
 
     StringEntry{ID_INDICATOR_CAPS, "大写"},
     StringEntry{ID_INDICATOR_NUM, "数字"},

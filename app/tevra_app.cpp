@@ -97,6 +97,7 @@ bool CTEVRAApp::CreateMainWindow() {
 
   ConnectCommands();
   ConnectEditState();
+  ConnectPaneReplacing();
   connect(m_pDocument, &CTEVRADoc::titleChanged, m_pMainFrame.get(), &CMainFrame::SetDocumentTitle);
   connect(m_pDocument, &CTEVRADoc::documentReplaced, m_pMainFrame.get(),
           &CMainFrame::ClearTransferMessage);
@@ -139,6 +140,15 @@ void CTEVRAApp::ConnectEditState() {
   };
   updatePaste();
   connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, paste, updatePaste);
+}
+
+void CTEVRAApp::ConnectPaneReplacing() {
+  // What a download writes must not be replaced under it.
+  auto update = [this](bool readOnly) {
+    for (int id : PaneReplacingCommands()) m_pMainFrame->GetAction(id)->setEnabled(!readOnly);
+  };
+  update(m_pView->isReadOnly());
+  connect(m_pView, &CTEVRAView::readOnlyChanged, m_pMainFrame.get(), update);
 }
 
 bool CTEVRAApp::ProcessShellCommand(const CCommandLineInfo& info) {

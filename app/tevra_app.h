@@ -7,8 +7,12 @@
 #include <QObject>
 #include <QStringList>
 
+#include <span>
+
 #include "app/command_line_info.h"
+#include "app/plan_output.h"
 #include "app/recent_file_list.h"
+#include "survey/point.h"
 
 class QPrinter;
 
@@ -61,6 +65,10 @@ class CTEVRAApp : public QObject {
   void OnEditPaste();
   void OnViewToolbar();
   void OnViewStatusBar();
+  void OnDataExport();
+  void OnDataUploadText();
+  void OnDataSavePlan();
+  void OnDataPrintPlan();
 
   // Prints without the dialog: on the named printer, or on the default one when the
   // name is empty. False when nothing was printed.
@@ -70,11 +78,18 @@ class CTEVRAApp : public QObject {
   bool CreateMainWindow();
   void ConnectCommands();
   void ConnectEditState();
+  void ConnectPaneReplacing();
   bool ProcessShellCommand(const CCommandLineInfo& info);
   bool PromptFileName(QString& path, bool open);
   QPrinter* Printer();
   // The window is closing: ask about unsaved text, stop transfers, write the profile.
   bool OnClose();
+  // What the data commands take from the points panel: its points in input order,
+  // their unit, and its plan as shown.
+  std::span<const survey::Point> PanelPoints() const;
+  survey::LinearUnit PanelUnit() const;
+  PlanPainter PanelPlan() const;
+  QSize PanelPlanSize() const;
   void LoadStdProfileSettings();
   void SaveStdProfileSettings();
 

@@ -112,6 +112,7 @@ void CTEVRAView::UpdateTabStops() {
 void CTEVRAView::changeEvent(QEvent* event) {
   QPlainTextEdit::changeEvent(event);
   if (event->type() == QEvent::FontChange) UpdateTabStops();
+  if (event->type() == QEvent::ReadOnlyChange) emit readOnlyChanged(isReadOnly());
 }
 
 void CTEVRAView::SetWholeText(std::string_view bytes) {

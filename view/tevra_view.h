@@ -71,6 +71,10 @@ class CTEVRAView : public QPlainTextEdit, public TextPane, public CommSettings {
   // Where the transfers started here show their progress (none: nowhere).
   void SetProgressSink(ProgressSink* sink) { m_pProgress = sink; }
 
+ signals:
+  // The pane became read-only (a download writes into it) or writable again.
+  void readOnlyChanged(bool readOnly);
+
  protected:
   void keyPressEvent(QKeyEvent* event) override;
   void inputMethodEvent(QInputMethodEvent* event) override;
