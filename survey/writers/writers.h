@@ -7,6 +7,11 @@
 namespace survey {
 
 WriteResult WriteCsv(std::span<const Point> points, const WriteContext& context);
+WriteResult WriteGsi8(std::span<const Point> points, const WriteContext& context);
+WriteResult WriteGsi16(std::span<const Point> points, const WriteContext& context);
+WriteResult WriteSdr33(std::span<const Point> points, const WriteContext& context);
+WriteResult WriteGts7(std::span<const Point> points, const WriteContext& context);
+WriteResult WriteAre(std::span<const Point> points, const WriteContext& context);
 WriteResult WriteDat(std::span<const Point> points, const WriteContext& context);
 
 }  // namespace survey

@@ -1,0 +1,366 @@
+// Leica GSI-8 and GSI-16: one block per line, blank-separated words of a two-digit word
+// index (WI), four information characters, a sign and 8 or 16 data characters. Every
+// word carries its own unit digit (information character 6), so units are taken word by
+// word and never carried from one word to another. Circle readings are already oriented
+// by the instrument.
+//
+// This reader runs over files of a million blocks: it keeps one fixed table of word
+// views per line and allocates nothing per line beyond the point it makes.
+#include <algorithm>
+#include <array>
+#include <bitset>
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "survey/angle.h"
+#include "survey/lines.h"
+#include "survey/readers/readers.h"
+#include "survey/reduction.h"
+
+namespace survey {
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+struct Word {
+  std::string_view text;  // the whole word, for warnings
+  std::string_view data;  // the characters after the sign
+  char unit = '.';        // information character 6
+  bool negative = false;
+};
+
+// The linear units a line's words use, as bits, so that a computation mixing metres and
+// feet is noticed.
+enum UnitBits : unsigned { kMetreBit = 1, kFootBit = 2 };
+
+class GsiReader {
+ public:
+  GsiReader(const ReadOptions& options, ReadResult& result)
+      : result_(result), reduction_(options, result.warnings) {}
+
+  void Line(std::string_view line, long number);
+
+ private:
+  static bool Used(int wi) {
+    return wi == 11 || wi == 21 || wi == 22 || (wi >= 31 && wi <= 33) || wi == 71 ||
+           (wi >= 81 && wi <= 88);
+  }
+  bool Has(int wi) const { return present_[wi]; }
+  void Warn(WarningKind kind, std::string_view text) {
+    result_.warnings.push_back({kind, line_, std::string(text)});
+  }
+
+  // Each of these leaves `out` empty for an absent or missing (dashed) word and returns
+  // false, after a warning, when the word is damaged or its unit does not fit.
+  bool Digits(const Word& word, std::int64_t& n, bool& missing);
+  bool Linear(int wi, std::optional<double>& out);
+  bool Angle(int wi, std::optional<double>& out);
+  // Text words (point id, code): right-aligned, left-padded with '0'.
+  std::string_view Text(int wi) const;
+
+  void Station(std::string_view name);
+  void Shot(std::string_view name, std::string_view code);
+  void Emit(std::string_view name, std::string_view code, const Xyz& at, PointKind kind);
+
+  ReadResult& result_;
+  Reduction reduction_;
+  std::array<Word, 100> words_{};
+  std::bitset<100> present_;
+  long line_ = 0;
+  unsigned lineUnits_ = 0;
+  unsigned stationUnits_ = 0;
+};
+
+void GsiReader::Line(std::string_view line, long number) {
+  line_ = number;
+  present_.reset();
+  lineUnits_ = 0;
+  while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+  if (!line.empty() && line.front() == '*') line.remove_prefix(1);
+  int firstWi = -1;
+  std::size_t at = 0;
+  while (at < line.size()) {
+    std::size_t end = at;
+    while (end < line.size() && line[end] != ' ' && line[end] != '\t') ++end;
+    std::string_view token = line.substr(at, end - at);
+    at = end + 1;
+    if (token.empty()) continue;
+    if (token.size() < 7 || !IsDigit(token[0]) || !IsDigit(token[1])) {
+      Warn(WarningKind::DamagedRecord, token);
+      return;
+    }
+    int wi = (token[0] - '0') * 10 + (token[1] - '0');
+    if (firstWi < 0) firstWi = wi;
+    // Three-digit indices (531, 560 ...) start with two digits this reader never uses.
+    if (!Used(wi)) continue;
+    if (token[6] != '+' && token[6] != '-') {
+      Warn(WarningKind::DamagedRecord, token);
+      return;
+    }
+    words_[wi] = Word{token, token.substr(7), token[5], token[6] == '-'};
+    present_.set(wi);
+  }
+  if (firstWi < 0 || firstWi == 41) return;  // blank, or a code block
+
+  std::string_view name = Text(11);
+  if (Has(84) && Has(85) && !Has(21)) {
+    Station(name);
+  } else if (Has(21) || (Has(81) && Has(82))) {
+    Shot(name, Text(71));
+  }
+}
+
+bool GsiReader::Digits(const Word& word, std::int64_t& n, bool& missing) {
+  n = 0;
+  missing = false;
+  if (word.data.empty() || word.data.size() > 18) {
+    Warn(WarningKind::DamagedRecord, word.text);
+    return false;
+  }
+  for (char c : word.data) {
+    if (c == '-') {
+      missing = true;
+    } else if (IsDigit(c)) {
+      n = n * 10 + (c - '0');
+    } else {
+      Warn(WarningKind::DamagedRecord, word.text);
+      return false;
+    }
+  }
+  if (word.negative) n = -n;
+  return true;
+}
+
+bool GsiReader::Linear(int wi, std::optional<double>& out) {
+  out.reset();
+  if (!Has(wi)) return true;
+  const Word& word = words_[wi];
+  std::int64_t n;
+  bool missing;
+  if (!Digits(word, n, missing)) return false;
+  if (missing) return true;
+  double scale;
+  unsigned bit;
+  LinearUnit unit;
+  switch (word.unit) {
+    case '0':
+      scale = 1e3, bit = kMetreBit, unit = LinearUnit::Metre;
+      break;
+    case '1':
+      scale = 1e3, bit = kFootBit, unit = LinearUnit::Foot;
+      break;
+    case '6':
+      scale = 1e4, bit = kMetreBit, unit = LinearUnit::Metre;
+      break;
+    case '7':
+      scale = 1e4, bit = kFootBit, unit = LinearUnit::Foot;
+      break;
+    case '8':
+      scale = 1e5, bit = kMetreBit, unit = LinearUnit::Metre;
+      break;
+    default:
+      Warn(WarningKind::UnknownUnit, word.text.substr(0, 7));
+      return false;
+  }
+  if (result_.unit == LinearUnit::Unknown) result_.unit = unit;
+  lineUnits_ |= bit;
+  out = static_cast<double>(n) / scale;
+  return true;
+}
+
+bool GsiReader::Angle(int wi, std::optional<double>& out) {
+  out.reset();
+  if (!Has(wi)) return true;
+  const Word& word = words_[wi];
+  std::int64_t n;
+  bool missing;
+  if (!Digits(word, n, missing)) return false;
+  if (missing) return true;
+  double value = static_cast<double>(n);
+  switch (word.unit) {
+    case '2':
+      out = ToRadians(value / 1e5, AngleUnit::Gon);
+      break;
+    case '3':
+      out = ToRadians(value / 1e5, AngleUnit::Degrees);
+      break;
+    case '5':
+      out = ToRadians(value / 1e4, AngleUnit::Mil);
+      break;
+    case '4': {
+      std::optional<double> degrees = ParsePackedDmsTenthsDegrees(word.data);
+      if (!degrees) {
+        Warn(WarningKind::NotDmsAngle, word.data);
+        return false;
+      }
+      out = ToRadians(word.negative ? -*degrees : *degrees, AngleUnit::Degrees);
+      break;
+    }
+    default:
+      Warn(WarningKind::UnknownUnit, word.text.substr(0, 7));
+      return false;
+  }
+  return true;
+}
+
+std::string_view GsiReader::Text(int wi) const {
+  if (!Has(wi)) return {};
+  std::string_view data = words_[wi].data;
+  bool dash = false, onlyZeroDash = true;
+  for (char c : data) {
+    if (c == '-') dash = true;
+    if (c != '-' && c != '0') onlyZeroDash = false;
+  }
+  if (dash && onlyZeroDash) return {};
+  std::size_t first = data.find_first_not_of('0');
+  if (first == std::string_view::npos) return data.substr(data.size() - 1);  // "0"
+  return data.substr(first);
+}
+
+void GsiReader::Station(std::string_view name) {
+  std::optional<double> e, n, h, i;
+  if (!Linear(84, e) || !Linear(85, n) || !Linear(86, h) || !Linear(88, i)) return;
+  if (lineUnits_ == (kMetreBit | kFootBit)) {
+    Warn(WarningKind::MixedUnits, {});
+    return;
+  }
+  std::optional<Xyz> at;
+  if (e && n) at = Xyz{*e, *n, h};
+  reduction_.SetStation(name, at, i.value_or(0), line_);
+  reduction_.SetOriented();
+  stationUnits_ = lineUnits_;
+  Emit(name, Text(71), reduction_.StationAt(), PointKind::Station);
+}
+
+void GsiReader::Shot(std::string_view name, std::string_view code) {
+  std::optional<double> hz, zenith, slope, horizontal, heightDiff, t, i;
+  std::optional<double> e, n, h, stationE, stationN, stationH;
+  if (!Angle(21, hz) || !Angle(22, zenith) || !Linear(31, slope) || !Linear(32, horizontal) ||
+      !Linear(33, heightDiff) || !Linear(87, t) || !Linear(88, i) || !Linear(81, e) ||
+      !Linear(82, n) || !Linear(83, h) || !Linear(84, stationE) || !Linear(85, stationN) ||
+      !Linear(86, stationH)) {
+    return;
+  }
+  bool observed = hz && ((slope && zenith) || (horizontal && (zenith || heightDiff)));
+  if (!observed && !(e && n)) return;
+  unsigned units = lineUnits_ | (observed ? stationUnits_ : 0u);
+  if (units == (kMetreBit | kFootBit)) {
+    Warn(WarningKind::MixedUnits, {});
+    return;
+  }
+
+  if (observed && stationE && stationN) {
+    // The shot names its own setup: it becomes the current station, with a row of its
+    // own only when it is not the station already in use.
+    Xyz setup{*stationE, *stationN, stationH};
+    const Xyz& current = reduction_.StationAt();
+    bool same = reduction_.HasStation() && reduction_.StationKnown() && current.e == setup.e &&
+                current.n == setup.n && current.h == setup.h;
+    if (!same) {
+      reduction_.SetStation({}, setup, i.value_or(reduction_.InstrumentHeight()), line_);
+      reduction_.SetOriented();
+      stationUnits_ = lineUnits_;
+      Emit({}, {}, setup, PointKind::Station);
+    }
+  }
+
+  std::optional<Reduced> reduced;
+  Observation shot;
+  if (observed) {
+    shot.hz = *hz;
+    shot.vertical = zenith;
+    shot.slope = slope;
+    shot.horizontal = horizontal;
+    shot.heightDiff = heightDiff;
+    shot.targetHeight = t.value_or(0);
+    shot.instrumentHeight = i;
+    reduced = reduction_.Reduce(shot, line_);
+  }
+  if (!reduced) {
+    if (e && n) Emit(name, code, Xyz{*e, *n, h}, PointKind::Coordinate);
+    return;
+  }
+  if (slope && horizontal) reduction_.CheckHorizontalDistance(shot, line_);
+  if (e && n) {
+    Xyz instrument{*e, *n, h};
+    reduction_.CheckAgainstInstrument(shot, instrument, line_);
+    if (!instrument.h) instrument.h = reduced->at.h;
+    Emit(name, code, instrument, PointKind::Observation);
+  } else {
+    Emit(name, code, reduced->at, PointKind::Observation);
+  }
+}
+
+void GsiReader::Emit(std::string_view name, std::string_view code, const Xyz& at, PointKind kind) {
+  Point& point = result_.points.emplace_back();
+  point.name.assign(name);
+  point.code.assign(code);
+  point.e = at.e;
+  point.n = at.n;
+  point.h = at.h;
+  point.line = line_;
+  point.kind = kind;
+}
+
+// Lines that look like GSI blocks: blank-separated words of 15 or 23 characters, each
+// with a two-digit index and a sign in column 7.
+bool LooksLikeBlock(std::string_view line, bool& startsWithPointId) {
+  if (!line.empty() && line.front() == '*') line.remove_prefix(1);
+  startsWithPointId = line.size() >= 7 && line.substr(0, 2) == "11" && line[6] == '+';
+  std::size_t at = 0;
+  int words = 0;
+  while (at < line.size()) {
+    std::size_t end = line.find(' ', at);
+    if (end == std::string_view::npos) end = line.size();
+    std::string_view word = line.substr(at, end - at);
+    at = end + 1;
+    if (word.empty()) continue;
+    if ((word.size() != 15 && word.size() != 23) || !IsDigit(word[0]) || !IsDigit(word[1]) ||
+        (word[6] != '+' && word[6] != '-')) {
+      return false;
+    }
+    ++words;
+  }
+  return words > 0;
+}
+
+}  // namespace
+
+ReadResult ReadGsi(std::string_view input, const ReadOptions& options) {
+  ReadResult result;
+  // One point per line at most; reserving up front keeps a growing vector from holding
+  // twice the points at its peak.
+  std::size_t lines = static_cast<std::size_t>(std::count(input.begin(), input.end(), '\n'));
+  if (lines == 0) lines = static_cast<std::size_t>(std::count(input.begin(), input.end(), '\r'));
+  result.points.reserve(lines + 1);
+  GsiReader reader(options, result);
+  LineCursor cursor(input);
+  std::string_view line;
+  long number;
+  while (cursor.Next(line, number)) reader.Line(line, number);
+  return result;
+}
+
+int DetectGsi(std::string_view input) {
+  LineCursor cursor(input.substr(0, 64 * 1024));
+  std::string_view line;
+  long number;
+  int seen = 0, matching = 0;
+  bool pointId = false;
+  while (seen < 50 && cursor.Next(line, number)) {
+    while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
+    if (line.empty()) continue;
+    ++seen;
+    bool startsWithPointId;
+    if (LooksLikeBlock(line, startsWithPointId)) {
+      ++matching;
+      pointId = pointId || startsWithPointId;
+    }
+  }
+  if (seen == 0 || !pointId) return 0;
+  return 95 * matching / seen;
+}
+
+}  // namespace survey

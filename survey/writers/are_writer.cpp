@@ -1,0 +1,41 @@
+// ARE labels for upload: 5=name, 4=code (when there is one), 37=N, 38=E, 39=H (when the
+// point has one), 3 decimals, no header.
+#include <string>
+
+#include "survey/writers/fixed_text.h"
+#include "survey/writers/writers.h"
+
+namespace survey {
+
+WriteResult WriteAre(std::span<const Point> points, const WriteContext&) {
+  constexpr std::size_t kLongest = 12;
+  WriteResult result;
+  for (const Point& point : points) {
+    std::optional<MisfitReason> reason;
+    if (point.name.empty()) {
+      reason = MisfitReason::NameEmpty;
+    } else if (point.name.size() > kLongest) {
+      reason = MisfitReason::NameTooLong;
+    } else if (!IsPrintableAscii(point.name, true)) {
+      reason = MisfitReason::NameCharacters;
+    } else if (point.code.size() > kLongest) {
+      reason = MisfitReason::CodeTooLong;
+    } else if (!IsPrintableAscii(point.code, true)) {
+      reason = MisfitReason::CodeCharacters;
+    }
+    if (reason) result.misfits.push_back({point.line, point.name, *reason});
+  }
+  if (!result.misfits.empty()) return result;
+
+  std::string& out = result.bytes;
+  for (const Point& point : points) {
+    out += "5=" + point.name + "\r\n";
+    if (!point.code.empty()) out += "4=" + point.code + "\r\n";
+    out += "37=" + FixedText(point.n, 3) + "\r\n";
+    out += "38=" + FixedText(point.e, 3) + "\r\n";
+    if (point.h) out += "39=" + FixedText(*point.h, 3) + "\r\n";
+  }
+  return result;
+}
+
+}  // namespace survey

@@ -1,0 +1,88 @@
+// The GSI reader against hand-worked blocks: Example 1 of the facts, and a file holding
+// the format's traps (mixed GSI-8/GSI-16, a unit per word, dashes, point id 0,
+// zero-distance and angle-only shots, the instrument's own coordinates).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "expect_points.h"
+#include "survey/readers/readers.h"
+
+namespace {
+
+using survey::PointKind;
+using survey::WarningKind;
+using survey_test::ExpectRows;
+using survey_test::Fixture;
+using survey_test::KindsAndLines;
+using survey_test::Said;
+
+TEST(GsiReader, ExampleOneReducesFromTheStationLine) {
+  survey::ReadResult read = survey::ReadGsi(Fixture("gsi/example1.gsi"), {});
+  ExpectRows(read.points, {{PointKind::Station, "S1", "", 1000, 2000, 50, 1},
+                           {PointKind::Observation, "P1", "", 1087.0275, 1912.9725, 59.4362, 2}});
+  EXPECT_TRUE(read.warnings.empty());
+  EXPECT_EQ(read.unit, survey::LinearUnit::Metre);
+}
+
+TEST(GsiReader, TrapsFile) {
+  const std::vector<survey_test::Row> rows = {
+      {PointKind::Station, "S1", "", 1000, 2000, 50, 1},
+      {PointKind::Observation, "P1", "TREE", 1087.0275, 1912.9725, 59.4362, 2},
+      // DMS angles (unit 4) beside a 0.1 mm distance (unit 6) on a GSI-16 line.
+      {PointKind::Observation, "P2", "", 1010, 2000, 50, 4},
+      {PointKind::Coordinate, "C10", "", 500, 600, std::nullopt, 5},
+      {PointKind::Coordinate, "0", "", 1, 2, 3, 6},
+      {PointKind::Station, "ST17", "", 1519.659, 2465.244, 12.412, 10},
+      {PointKind::Observation, "850", "", 1449.720, 2444.915, 14.931, 11},
+      {PointKind::Observation, "851", "", 1449.800, 2444.915, 14.931, 15},
+      // The same setup named on the shot line: no new station row.
+      {PointKind::Observation, "852", "", 1449.7204, 2444.9153, 14.9313, 16},
+      {PointKind::Station, "", "", 0, 0, 0, 17},
+      {PointKind::Observation, "853", "", 10, 0, 1.5, 17},
+  };
+  const Said said = {{WarningKind::DamagedRecord, 12},
+                     {WarningKind::UnknownUnit, 13},
+                     {WarningKind::MixedUnits, 14},
+                     {WarningKind::InstrumentMismatch, 15}};
+
+  std::string text = Fixture("gsi/traps.gsi");
+  survey::ReadResult read = survey::ReadGsi(text, {});
+  ExpectRows(read.points, rows);
+  EXPECT_EQ(KindsAndLines(read.warnings), said);
+  EXPECT_NEAR(read.warnings.back().a, 0.080, 0.0005);
+
+  // Instruments also end lines with a lone CR.
+  std::replace(text.begin(), text.end(), '\n', '\r');
+  read = survey::ReadGsi(text, {});
+  ExpectRows(read.points, rows);
+  EXPECT_EQ(KindsAndLines(read.warnings), said);
+}
+
+TEST(GsiReader, RecordedHorizontalDistanceIsChecked) {
+  // Example 4's shot with its recorded HD 8 mm too long.
+  std::string text =
+      "110498+0000ST17 84..40+01519659 85..40+02465244 86..40+00012412 88..10+00001350\n"
+      "110500+00000850 21.322+28199190 22.322+09784250 31..00+00072875 32..10+00072841\n";
+  survey::ReadResult read = survey::ReadGsi(text, {});
+  ASSERT_EQ(read.points.size(), 2u);
+  EXPECT_EQ(KindsAndLines(read.warnings), (Said{{WarningKind::HorizontalDistanceOff, 2}}));
+}
+
+TEST(GsiReader, FeetWordsStayFeet) {
+  survey::ReadResult read = survey::ReadGsi("110001+000000A1 81..11+00012345 82..17+00123456\r\n",
+                                            {});
+  ASSERT_EQ(read.points.size(), 1u);
+  EXPECT_DOUBLE_EQ(read.points[0].e, 12.345);
+  EXPECT_DOUBLE_EQ(read.points[0].n, 12.3456);
+  EXPECT_EQ(read.unit, survey::LinearUnit::Foot);
+}
+
+TEST(GsiReader, GarbageIsWarnedNotFatal) {
+  survey::ReadResult read = survey::ReadGsi(
+      "\xb5\xe3 \xff\n110001+000000A1 81..10+00001000 82..10+00002000\n\x1a junk", {});
+  ASSERT_EQ(read.points.size(), 1u);
+  EXPECT_EQ(KindsAndLines(read.warnings), (Said{{WarningKind::DamagedRecord, 1}}));
+}
+
+}  // namespace

@@ -1,0 +1,69 @@
+// The block stream reader: Example 1's block with its correct trailer, and a stream cut
+// inside a number across two blocks, with a bad checksum, a counter gap, a `d` flag
+// shot, a recorded horizontal distance off by 23 mm, an angle-only and a damaged shot.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "expect_points.h"
+#include "survey/readers/readers.h"
+
+namespace {
+
+using survey::PointKind;
+using survey::WarningKind;
+using survey_test::ExpectRows;
+using survey_test::Fixture;
+using survey_test::KindsAndLines;
+using survey_test::Said;
+
+TEST(GtsStreamReader, ExampleOneBlock) {
+  survey::ReadResult read = survey::ReadGtsStream(Fixture("gtsstream/example1.gts"), {});
+  ExpectRows(read.points, {{PointKind::Station, "S1", "", 0, 0, 0, 1},
+                           {PointKind::Observation, "P1", "TREE", 121.5602, -19.2532, 9.4362, 1}});
+  EXPECT_EQ(KindsAndLines(read.warnings), (Said{{WarningKind::StationUnknown, 1}}));
+  EXPECT_EQ(read.unit, survey::LinearUnit::Metre);
+}
+
+TEST(GtsStreamReader, BlocksJoinedBeforeParsing) {
+  const std::vector<survey_test::Row> rows = {
+      {PointKind::Station, "S1", "", 0, 0, 0, 1},
+      {PointKind::Observation, "P1", "TREE", 121.5602, -19.2532, 9.4362, 1},
+      {PointKind::Observation, "P2", "", -26.7250, -44.9057, 4.0639, 1},
+      {PointKind::Observation, "P3", "", -26.7250, -44.9057, 4.0639, 2},
+  };
+  std::string stream = Fixture("gtsstream/blocks.gts");
+  survey::ReadResult read = survey::ReadGtsStream(stream, {});
+  ExpectRows(read.points, rows);
+  // The blocks are checked while joining, before any piece is read.
+  EXPECT_EQ(KindsAndLines(read.warnings), (Said{{WarningKind::BlockCounterGap, 2},
+                                                {WarningKind::ChecksumMismatch, 2},
+                                                {WarningKind::StationUnknown, 1},
+                                                {WarningKind::HorizontalDistanceOff, 2},
+                                                {WarningKind::DamagedRecord, 2}}));
+
+  // The same stream already joined, on one line: nothing to check, the same points.
+  std::string joined;
+  for (std::size_t at = 0; at < stream.size();) {
+    std::size_t stx = stream.find('\x02', at);
+    if (stx == std::string::npos) break;
+    std::size_t etx = stream.find('\x03', stx);
+    joined += stream.substr(stx + 1, etx - stx - 5);
+    at = etx + 1;
+  }
+  read = survey::ReadGtsStream(joined, {});
+  std::vector<survey_test::Row> oneLine = rows;
+  for (auto& row : oneLine) row.line = 1;
+  ExpectRows(read.points, oneLine);
+  EXPECT_EQ(read.warnings.size(), 3u);
+}
+
+TEST(GtsStreamReader, TruncatedStreamsEndQuietly) {
+  std::string stream = Fixture("gtsstream/blocks.gts");
+  for (std::size_t cut = 0; cut < stream.size(); cut += 7) {
+    survey::ReadResult read = survey::ReadGtsStream(std::string_view(stream).substr(0, cut), {});
+    EXPECT_LE(read.points.size(), 4u);
+  }
+}
+
+}  // namespace
