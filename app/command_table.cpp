@@ -31,6 +31,7 @@ const std::array kCommands = {
     Command{ID_COMM_SETTINGS, "通讯参数", nullptr, false, &View::OnCommSettings},
     Command{ID_VIEW_TOOLBAR, "工具栏(&T)", &App::OnViewToolbar, true},
     Command{ID_VIEW_STATUS_BAR, "状态栏(&S)", &App::OnViewStatusBar, true},
+    Command{ID_DATA_POINTS, "坐标点(&P)", &App::OnDataPoints, true},
     Command{ID_APP_ABOUT, "关于 TEVRA(&A)...", &App::OnAppAbout},
     // A single pane: nothing to move to, so these keys stay inert.
     Command{ID_NEXT_PANE, "", nullptr},
@@ -45,11 +46,12 @@ constexpr std::array kEditMenu = {ID_EDIT_UNDO, ID_SEPARATOR, ID_EDIT_CUT, ID_ED
                                   ID_EDIT_PASTE};
 constexpr std::array kCommMenu = {ID_COMM_UPLOAD, ID_COMM_DOWNLOAD, ID_SEPARATOR, ID_COMM_SETTINGS};
 constexpr std::array kViewMenu = {ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR};
+constexpr std::array kDataMenu = {ID_DATA_POINTS};
 constexpr std::array kHelpMenu = {ID_APP_ABOUT};
 
 const std::array kMenus = {
     MenuDef{"文件(&F)", kFileMenu}, MenuDef{"编辑(&E)", kEditMenu}, MenuDef{"通讯(&C)", kCommMenu},
-    MenuDef{"查看(&V)", kViewMenu}, MenuDef{"帮助(&H)", kHelpMenu},
+    MenuDef{"查看(&V)", kViewMenu}, MenuDef{"数据(&D)", kDataMenu}, MenuDef{"帮助(&H)", kHelpMenu},
 };
 
 const std::array kAccelerators = {

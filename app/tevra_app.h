@@ -15,6 +15,7 @@ class QPrinter;
 namespace tevra {
 
 class CMainFrame;
+class CPointsPanel;
 class CTEVRADoc;
 class CTEVRAView;
 
@@ -36,6 +37,7 @@ class CTEVRAApp : public QObject {
   CMainFrame* MainFrame() const { return m_pMainFrame.get(); }
   CTEVRADoc* Document() const { return m_pDocument; }
   CTEVRAView* View() const { return m_pView; }
+  CPointsPanel* PointsPanel() const { return m_pPointsPanel; }
   const CRecentFileList& RecentFiles() const { return m_recentFiles; }
   int PreviewPages() const { return m_nNumPreviewPages; }
 
@@ -61,6 +63,7 @@ class CTEVRAApp : public QObject {
   void OnEditPaste();
   void OnViewToolbar();
   void OnViewStatusBar();
+  void OnDataPoints();
 
   // Prints without the dialog: on the named printer, or on the default one when the
   // name is empty. False when nothing was printed.
@@ -70,6 +73,7 @@ class CTEVRAApp : public QObject {
   bool CreateMainWindow();
   void ConnectCommands();
   void ConnectEditState();
+  void CreatePointsPanel();
   bool ProcessShellCommand(const CCommandLineInfo& info);
   bool PromptFileName(QString& path, bool open);
   QPrinter* Printer();
@@ -81,6 +85,7 @@ class CTEVRAApp : public QObject {
   std::unique_ptr<CMainFrame> m_pMainFrame;
   CTEVRADoc* m_pDocument = nullptr;
   CTEVRAView* m_pView = nullptr;
+  CPointsPanel* m_pPointsPanel = nullptr;  // owned by the frame
   CRecentFileList m_recentFiles{4, 30};
   int m_nNumPreviewPages = 0;
   std::unique_ptr<QPrinter> m_printer;
