@@ -249,6 +249,8 @@ void CPointsPanel::Show(std::shared_ptr<const points::PointsReading> reading) {
   } else if (shown_->format.empty()) {
     text = format_ == points::kAutoFormat ? QStringLiteral("无法识别数据格式")
                                           : QStringLiteral("所选格式无法读取");
+  } else if (shown_->points.empty()) {
+    text = QStringLiteral("%1：没有读到坐标点").arg(QString::fromStdString(shown_->format));
   } else {
     text = QStringLiteral("%1：%2 个点")
                .arg(QString::fromStdString(shown_->format))
