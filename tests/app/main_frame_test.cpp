@@ -47,7 +47,8 @@ class MainFrameTest : public ::testing::Test {
 TEST_F(MainFrameTest, MenusHoldTheirItemsInOrder) {
   QStringList titles;
   for (QAction* action : frame_->menuBar()->actions()) titles.append(action->text());
-  EXPECT_EQ(titles, QStringList({"文件(&F)", "编辑(&E)", "通讯(&C)", "查看(&V)", "帮助(&H)"}));
+  EXPECT_EQ(titles,
+            QStringList({"文件(&F)", "编辑(&E)", "通讯(&C)", "查看(&V)", "数据(&D)", "帮助(&H)"}));
   const QList<QMenu*> menus = Menus();
   EXPECT_EQ(Items(menus[0]),
             QStringList({"新建(&N)\tCtrl+N", "打开(&O)...\tCtrl+O", "保存(&S)\tCtrl+S",
@@ -57,7 +58,8 @@ TEST_F(MainFrameTest, MenusHoldTheirItemsInOrder) {
                                           "复制(&C)\tCtrl+C", "粘贴(&P)\tCtrl+V"}));
   EXPECT_EQ(Items(menus[2]), QStringList({"上      传", "下      载", "-", "通讯参数"}));
   EXPECT_EQ(Items(menus[3]), QStringList({"工具栏(&T)", "状态栏(&S)"}));
-  EXPECT_EQ(Items(menus[4]), QStringList({"关于 TEVRA(&A)..."}));
+  EXPECT_EQ(Items(menus[4]), QStringList({"坐标点(&P)"}));
+  EXPECT_EQ(Items(menus[5]), QStringList({"关于 TEVRA(&A)..."}));
   // With no recent file the placeholder stays, greyed.
   EXPECT_FALSE(frame_->GetAction(ID_FILE_MRU_FILE1)->isEnabled());
   // The communication commands are enabled at all times.

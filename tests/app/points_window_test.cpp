@@ -51,10 +51,6 @@ class PointsWindowTest : public ::testing::Test {
 };
 
 TEST_F(PointsWindowTest, DataMenuShowsAndHidesThePanel) {
-  QStringList titles;
-  for (QAction* menu : app_.MainFrame()->menuBar()->actions()) titles << menu->text();
-  EXPECT_EQ(titles,
-            QStringList({"文件(&F)", "编辑(&E)", "通讯(&C)", "查看(&V)", "数据(&D)", "帮助(&H)"}));
   QAction* points = MenuItem("数据(&D)", "坐标点(&P)");
   ASSERT_NE(points, nullptr);
   EXPECT_TRUE(points->isCheckable());
