@@ -112,10 +112,7 @@ void CTEVRAApp::OnFilePrintPreview() {
 }
 
 void CTEVRAApp::OnDataPrintPlan() {
-  if (PanelPoints().empty()) {
-    AfxMessageBox("平面图上没有坐标点。", MB_OK | MB_ICONEXCLAMATION);
-    return;
-  }
+  if (!ShowPlan()) return;
   QPrinter* printer = Printer();
   QPrintDialog dialog(printer, m_pMainFrame.get());
   // The plan is one page.

@@ -13,6 +13,8 @@ constexpr int ID_COMM_UPLOAD = 32771;
 constexpr int ID_COMM_DOWNLOAD = 32772;
 constexpr int ID_COMM_SETTINGS = 32773;
 
+// The menu 数据(&D): the points the text holds.
+constexpr int ID_DATA_POINTS = 32780;
 constexpr int ID_DATA_EXPORT = 32781;
 constexpr int ID_DATA_UPLOAD_TEXT = 32782;
 constexpr int ID_DATA_SAVE_PLAN = 32783;

@@ -33,6 +33,7 @@ constexpr std::array kStrings = {
     StringEntry{ID_EDIT_CUT, "剪切被选对象并将其置于剪贴板上\n剪切"},
     StringEntry{ID_EDIT_PASTE, "插入剪贴板内容\n粘贴"},
     StringEntry{ID_EDIT_UNDO, "撤消最后一步操作\n撤消"},
+    StringEntry{ID_DATA_POINTS, "显示或隐藏坐标点面板：点表、平面图和警告\n坐标点"},
     StringEntry{ID_APP_ABOUT, "显示程序信息，版本号和版权\n关于"},
     StringEntry{ID_APP_EXIT, "退出应用程序；提示保存文档\n退出"},
     StringEntry{ID_VIEW_TOOLBAR, "显示或隐藏工具栏\n显隐工具栏"},

@@ -3,11 +3,10 @@
 // command line, and the handlers that the command routing reaches for the menus,
 // accelerators and toolbar.
 #include <memory>
+#include <vector>
 
 #include <QObject>
 #include <QStringList>
-
-#include <span>
 
 #include "app/command_line_info.h"
 #include "app/plan_output.h"
@@ -19,6 +18,7 @@ class QPrinter;
 namespace tevra {
 
 class CMainFrame;
+class CPointsPanel;
 class CTEVRADoc;
 class CTEVRAView;
 
@@ -40,6 +40,7 @@ class CTEVRAApp : public QObject {
   CMainFrame* MainFrame() const { return m_pMainFrame.get(); }
   CTEVRADoc* Document() const { return m_pDocument; }
   CTEVRAView* View() const { return m_pView; }
+  CPointsPanel* PointsPanel() const { return m_pPointsPanel; }
   const CRecentFileList& RecentFiles() const { return m_recentFiles; }
   int PreviewPages() const { return m_nNumPreviewPages; }
 
@@ -65,6 +66,7 @@ class CTEVRAApp : public QObject {
   void OnEditPaste();
   void OnViewToolbar();
   void OnViewStatusBar();
+  void OnDataPoints();
   void OnDataExport();
   void OnDataUploadText();
   void OnDataSavePlan();
@@ -79,14 +81,17 @@ class CTEVRAApp : public QObject {
   void ConnectCommands();
   void ConnectEditState();
   void ConnectPaneReplacing();
+  void CreatePointsPanel();
   bool ProcessShellCommand(const CCommandLineInfo& info);
   bool PromptFileName(QString& path, bool open);
   QPrinter* Printer();
   // The window is closing: ask about unsaved text, stop transfers, write the profile.
   bool OnClose();
   // What the data commands take from the points panel: its points in input order,
-  // their unit, and its plan as shown.
-  std::span<const survey::Point> PanelPoints() const;
+  // their unit, and its plan as shown; read up to date first, the plan shown first.
+  void UpdatePointsPanel();
+  bool ShowPlan();
+  std::vector<survey::Point> PanelPoints() const;
   survey::LinearUnit PanelUnit() const;
   PlanPainter PanelPlan() const;
   QSize PanelPlanSize() const;
@@ -96,6 +101,7 @@ class CTEVRAApp : public QObject {
   std::unique_ptr<CMainFrame> m_pMainFrame;
   CTEVRADoc* m_pDocument = nullptr;
   CTEVRAView* m_pView = nullptr;
+  CPointsPanel* m_pPointsPanel = nullptr;  // owned by the frame
   CRecentFileList m_recentFiles{4, 30};
   int m_nNumPreviewPages = 0;
   std::unique_ptr<QPrinter> m_printer;
