@@ -11,16 +11,22 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSvgRenderer>
+#include <QTableView>
 
 #include <sys/stat.h>
 
+#include "app/main_frame.h"
 #include "app/plan_output.h"
 #include "app/points_export.h"
 #include "app/upload_text.h"
 #include "app/upload_text_dlg.h"
 #include "modal_answerer.h"
 #include "shell_fixture.h"
+#include "app/resource_ids.h"
+#include "support/wait_until.h"
 #include "survey/format.h"
+#include "view/points/plan_widget.h"
+#include "view/points/points_panel.h"
 
 namespace tevra::test {
 namespace {
@@ -251,6 +257,108 @@ TEST_F(DataOutputTest, PlanPrintsOnOnePage) {
   const QString text = PdfText(pdf);
   EXPECT_TRUE(text.contains(QStringLiteral("PLAN-P1")));
   EXPECT_EQ(text.count(u'\f'), 1);  // one page
+}
+
+// The commands of the menu, with the points the panel reads from the editor's text.
+class DataCommandsTest : public DataOutputTest {
+ protected:
+  // kPoints as a .dat text, typed into the editor.
+  static constexpr const char* kDatText =
+      "K7,FENCE,512.345,1234.567,10.500\r\nA1,,600.001,1300.002,\r\n"
+      "B20,TREE,498.900,1111.111,-2.250\r\n";
+  void SetUp() override {
+    DataOutputTest::SetUp();
+    app_->View()->insertPlainText(QString::fromLatin1(kDatText).replace("\r\n", "\n"));
+  }
+  QAction* Action(int id) const { return app_->MainFrame()->GetAction(id); }
+  static void Pump() { QCoreApplication::processEvents(QEventLoop::AllEvents, 5); }
+};
+
+TEST_F(DataCommandsTest, ExportTakesTheEditorsPointsAlsoWithThePanelHidden) {
+  ASSERT_TRUE(app_->PointsPanel()->isHidden());
+  ModalAnswerer answers;
+  answers.ChooseFile(Q(Dir() / "out"), QStringLiteral("TEVRA 坐标点 CSV (*.csv)"));
+  Action(ID_DATA_EXPORT)->trigger();
+  ASSERT_TRUE(answers.Done());
+  const std::string csv = ReadFile(Dir() / "out.csv");
+  EXPECT_EQ(csv.substr(0, csv.find('\n') + 1), "name,code,kind,E,N,H,line\r\n");
+  ExpectSamePoints(ReadBack("csv", csv), kPoints);
+}
+
+TEST_F(DataCommandsTest, UploadTextBecomesANewUntitledChangedDocumentInInputOrder) {
+  CPointsPanel* panel = app_->PointsPanel();
+  Action(ID_DATA_POINTS)->trigger();
+  ASSERT_TRUE(WaitUntil([&] { return panel->IsCurrent(); }, std::chrono::seconds(10), Pump));
+  panel->Table()->sortByColumn(0, Qt::AscendingOrder);  // A1, B20, K7: not the input's order
+  const std::string typed = app_->View()->GetWholeText();
+  {
+    // Cancel at the save question keeps the text.
+    ModalAnswerer answers;
+    ChooseUpload(answers, QStringLiteral("GSI-16"));
+    answers.PressButton(QMessageBox::Cancel);
+    Action(ID_DATA_UPLOAD_TEXT)->trigger();
+    ASSERT_TRUE(answers.Done());
+    EXPECT_EQ(answers.Texts().last(), "将改动保存到 无标题？");
+    EXPECT_EQ(app_->View()->GetWholeText(), typed);
+  }
+  ModalAnswerer answers;
+  ChooseUpload(answers, QStringLiteral("GSI-16"));
+  answers.PressButton(QMessageBox::No);
+  Action(ID_DATA_UPLOAD_TEXT)->trigger();
+  ASSERT_TRUE(answers.Done());
+  const std::string text = app_->View()->GetWholeText();
+  EXPECT_EQ(text.substr(0, 1), "*");  // a GSI-16 line
+  ExpectSamePoints(ReadBack("gsi", text), kPoints);
+  EXPECT_EQ(app_->Document()->GetTitle(), "无标题");
+  EXPECT_TRUE(app_->Document()->GetPathName().isEmpty());
+  EXPECT_TRUE(app_->Document()->IsModified());
+}
+
+TEST_F(DataCommandsTest, UploadTextIsDisabledWhileADownloadHoldsThePane) {
+  QAction* upload = Action(ID_DATA_UPLOAD_TEXT);
+  EXPECT_TRUE(upload->isEnabled());
+  app_->View()->SetReadOnly(true);  // what a download does while it writes
+  EXPECT_FALSE(upload->isEnabled());
+  app_->OnDataUploadText();  // a queued trigger finds nothing to do: no dialog comes up
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  app_->View()->SetReadOnly(false);
+  EXPECT_TRUE(upload->isEnabled());
+}
+
+TEST_F(DataCommandsTest, ThePlanAsShownIsSavedAndPrinted) {
+  {
+    ModalAnswerer answers;
+    answers.ChooseFile(Q(Dir() / "plan"), QStringLiteral("PNG 图像 (*.png)"));
+    Action(ID_DATA_SAVE_PLAN)->trigger();
+    ASSERT_TRUE(answers.Done());
+  }
+  // The panel came up to show what is saved.
+  EXPECT_FALSE(app_->PointsPanel()->isHidden());
+  const QImage png(Q(Dir() / "plan.png"), "PNG");
+  ASSERT_FALSE(png.isNull());
+  // Twice the plan on the screen, which may settle a pixel after the reading is shown.
+  const QSize twice = app_->PointsPanel()->Plan()->size() * 2;
+  EXPECT_NEAR(png.width(), twice.width(), 4);
+  EXPECT_NEAR(png.height(), twice.height(), 4);
+
+  const auto pdf = Dir() / "plan-printed.pdf";
+  setenv("TEVRA_PRINT_FILE", pdf.c_str(), 1);
+  ModalAnswerer answers;
+  answers.Accept();
+  Action(ID_DATA_PRINT_PLAN)->trigger();
+  unsetenv("TEVRA_PRINT_FILE");
+  ASSERT_TRUE(answers.Done());
+  const QString text = PdfText(Q(pdf));
+  for (const char* name : {"K7", "A1", "B20"}) EXPECT_TRUE(text.contains(name)) << name;
+}
+
+TEST_F(DataCommandsTest, PlanCommandsWithoutPointsSaySo) {
+  app_->View()->clear();
+  ModalAnswerer answers;
+  answers.PressButton(QMessageBox::Ok);
+  Action(ID_DATA_SAVE_PLAN)->trigger();
+  ASSERT_TRUE(answers.Done());
+  EXPECT_EQ(answers.Texts(), QStringList({"平面图上没有坐标点。"}));
 }
 
 }  // namespace
