@@ -203,6 +203,24 @@ TEST_F(DataOutputTest, UploadTextRefusesWhatItCannotMake) {
   }
 }
 
+TEST_F(DataOutputTest, APointsFileWithDamagedLinesIsUsedOnlyWhenTheUserAgrees) {
+  const auto csv = Dir() / "damaged.csv";
+  WriteFile(csv,
+            "name,code,kind,E,N,H,line\r\nK7,FENCE,PT,512.345,1234.567,10.5,1\r\n"
+            "B20,TREE,PT,not a number,1111.111,,2\r\n");
+  for (const auto button : {QMessageBox::Cancel, QMessageBox::Ok}) {
+    ModalAnswerer answers;
+    ChooseUpload(answers, QStringLiteral("ARE"), Q(csv));
+    answers.PressButton(button);
+    const auto text = MakeUploadText(Window(), {}, survey::LinearUnit::Metre);
+    ASSERT_TRUE(answers.Done());
+    EXPECT_TRUE(answers.Texts().last().contains(QStringLiteral("1 处无法读取")));
+    EXPECT_TRUE(answers.Texts().last().contains(QStringLiteral("第 3 行")));
+    ASSERT_EQ(text.has_value(), button == QMessageBox::Ok);
+    if (text) ExpectSamePoints(ReadBack("are", *text), {kPoints[0]});
+  }
+}
+
 // A plan of two marks: a red square filling the target and a label.
 void DrawTestPlan(QPainter& painter, const QRectF& target) {
   painter.fillRect(target, Qt::red);
