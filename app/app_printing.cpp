@@ -11,6 +11,7 @@
 #include <QPrinterInfo>
 
 #include "app/main_frame.h"
+#include "app/plan_output.h"
 #include "app/resource_ids.h"
 #include "app/string_table.h"
 #include "app/tevra_app.h"
@@ -124,6 +125,16 @@ void CTEVRAApp::OnFilePrintPreview() {
   // Remember one page or two side by side for the next preview.
   if (preview)
     m_nNumPreviewPages = preview->viewMode() == QPrintPreviewWidget::SinglePageView ? 1 : 2;
+}
+
+void CTEVRAApp::OnDataPrintPlan() {
+  if (!ShowPlan()) return;
+  QPrinter* printer = Printer();
+  QPrintDialog dialog(printer, m_pMainFrame.get());
+  // The plan is one page.
+  dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+  if (dialog.exec() != QDialog::Accepted) return;
+  if (!PrintPlan(printer, PanelPlan(), PanelPlanSize())) ReportPrintFailure(*printer);
 }
 
 void CTEVRAApp::OnFilePrintSetup() {

@@ -13,6 +13,13 @@ constexpr int ID_COMM_UPLOAD = 32771;
 constexpr int ID_COMM_DOWNLOAD = 32772;
 constexpr int ID_COMM_SETTINGS = 32773;
 
+// The menu 数据(&D): the points the text holds.
+constexpr int ID_DATA_POINTS = 32780;
+constexpr int ID_DATA_EXPORT = 32781;
+constexpr int ID_DATA_UPLOAD_TEXT = 32782;
+constexpr int ID_DATA_SAVE_PLAN = 32783;
+constexpr int ID_DATA_PRINT_PLAN = 32784;
+
 constexpr int ID_FILE_NEW = 57600;
 constexpr int ID_FILE_OPEN = 57601;
 constexpr int ID_FILE_SAVE = 57603;

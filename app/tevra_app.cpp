@@ -29,6 +29,7 @@
 #include "platform/ui/ui_thread.h"
 #include "transfer/transfer.h"
 #include "transfer/worker_lifetime.h"
+#include "view/points/points_panel.h"
 #include "view/tevra_doc.h"
 #include "view/tevra_view.h"
 
@@ -105,6 +106,7 @@ bool CTEVRAApp::CreateMainWindow() {
 
   ConnectCommands();
   ConnectEditState();
+  CreatePointsPanel();
   connect(m_pDocument, &CTEVRADoc::titleChanged, m_pMainFrame.get(), &CMainFrame::SetDocumentTitle);
   connect(m_pDocument, &CTEVRADoc::documentReplaced, m_pMainFrame.get(),
           &CMainFrame::ClearTransferMessage);
@@ -149,6 +151,18 @@ void CTEVRAApp::ConnectEditState() {
   };
   updatePaste();
   connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, paste, updatePaste);
+}
+
+// Beside the editor, hidden until asked for.
+void CTEVRAApp::CreatePointsPanel() {
+  m_pPointsPanel = new CPointsPanel(m_pView, m_pMainFrame.get());
+  m_pMainFrame->addDockWidget(Qt::RightDockWidgetArea, m_pPointsPanel);
+  m_pPointsPanel->hide();
+  QAction* toggle = m_pMainFrame->GetAction(ID_DATA_POINTS);
+  connect(m_pPointsPanel, &QDockWidget::visibilityChanged, toggle, [this, toggle](bool) {
+    // Hiding the whole window also hides the panel; only the panel's own state counts.
+    toggle->setChecked(!m_pPointsPanel->isHidden());
+  });
 }
 
 bool CTEVRAApp::ProcessShellCommand(const CCommandLineInfo& info) {
@@ -242,6 +256,11 @@ void CTEVRAApp::OnViewStatusBar() {
   QStatusBar* bar = m_pMainFrame->statusBar();
   bar->setVisible(bar->isHidden());
   m_pMainFrame->GetAction(ID_VIEW_STATUS_BAR)->setChecked(!bar->isHidden());
+}
+
+void CTEVRAApp::OnDataPoints() {
+  m_pPointsPanel->setVisible(m_pPointsPanel->isHidden());
+  m_pMainFrame->GetAction(ID_DATA_POINTS)->setChecked(!m_pPointsPanel->isHidden());
 }
 
 }  // namespace tevra

@@ -3,18 +3,22 @@
 // command line, and the handlers that the command routing reaches for the menus,
 // accelerators and toolbar.
 #include <memory>
+#include <vector>
 
 #include <QObject>
 #include <QStringList>
 
 #include "app/command_line_info.h"
+#include "app/plan_output.h"
 #include "app/recent_file_list.h"
+#include "survey/point.h"
 
 class QPrinter;
 
 namespace tevra {
 
 class CMainFrame;
+class CPointsPanel;
 class CTEVRADoc;
 class CTEVRAView;
 
@@ -36,6 +40,7 @@ class CTEVRAApp : public QObject {
   CMainFrame* MainFrame() const { return m_pMainFrame.get(); }
   CTEVRADoc* Document() const { return m_pDocument; }
   CTEVRAView* View() const { return m_pView; }
+  CPointsPanel* PointsPanel() const { return m_pPointsPanel; }
   const CRecentFileList& RecentFiles() const { return m_recentFiles; }
   int PreviewPages() const { return m_nNumPreviewPages; }
 
@@ -61,6 +66,11 @@ class CTEVRAApp : public QObject {
   void OnEditPaste();
   void OnViewToolbar();
   void OnViewStatusBar();
+  void OnDataPoints();
+  void OnDataExport();
+  void OnDataUploadText();
+  void OnDataSavePlan();
+  void OnDataPrintPlan();
 
   // Prints without the dialog: on the named printer, or on the default one when the
   // name is empty. False when nothing was printed.
@@ -70,6 +80,7 @@ class CTEVRAApp : public QObject {
   bool CreateMainWindow();
   void ConnectCommands();
   void ConnectEditState();
+  void CreatePointsPanel();
   bool ProcessShellCommand(const CCommandLineInfo& info);
   bool PromptFileName(QString& path, bool open);
   QPrinter* Printer();
@@ -79,12 +90,21 @@ class CTEVRAApp : public QObject {
   // A download that writes into the pane ends only if the user says so; false keeps
   // the window open and the download running.
   bool StopDownloadToClose();
+  // What the data commands take from the points panel: its points in input order,
+  // their unit, and its plan as shown; read up to date first, the plan shown first.
+  void UpdatePointsPanel();
+  bool ShowPlan();
+  std::vector<survey::Point> PanelPoints() const;
+  survey::LinearUnit PanelUnit() const;
+  PlanPainter PanelPlan() const;
+  QSize PanelPlanSize() const;
   void LoadStdProfileSettings();
   void SaveStdProfileSettings();
 
   std::unique_ptr<CMainFrame> m_pMainFrame;
   CTEVRADoc* m_pDocument = nullptr;
   CTEVRAView* m_pView = nullptr;
+  CPointsPanel* m_pPointsPanel = nullptr;  // owned by the frame
   CRecentFileList m_recentFiles{4, 30};
   int m_nNumPreviewPages = 0;
   std::unique_ptr<QPrinter> m_printer;

@@ -6,7 +6,7 @@ set -euo pipefail
 
 packages=(
   cmake g++ make pkg-config
-  qt6-base-dev qt6-base-dev-tools libqt6printsupport6 qt6-serialport-dev libqt6svg6
+  qt6-base-dev qt6-base-dev-tools libqt6printsupport6 qt6-serialport-dev libqt6svg6 qt6-svg-dev
   qt6-translations-l10n libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libdxflib-dev

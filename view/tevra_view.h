@@ -62,6 +62,11 @@ class CTEVRAView : public QPlainTextEdit, public TextPane, public CommSettings {
   // User-interface thread only.
   void SetWholeText(std::string_view bytes);  // replaces the text (loading a file)
   std::size_t TextLength() const { return m_blockBytes.Total(); }
+  // Selects the bytes [from, to), the caret at to, and brings them into sight.
+  void SelectBytes(std::size_t from, std::size_t to);
+  // The byte offset of the caret (the start of a double-byte character or line break
+  // it sits before).
+  std::size_t CaretOffset() const;
   // From the top of the first page, with the pane's tab stops and font, long lines
   // wrapped at the page width (at a space where there is one), no header or footer;
   // only the pages of the printer's page range when it has one. A PDF file is made in
@@ -105,6 +110,7 @@ class CTEVRAView : public QPlainTextEdit, public TextPane, public CommSettings {
   // Pane text (stand-ins and all), cut to the room, inserted through the undo history.
   void InsertFitting(const QString& paneText);
   int PositionOfOffset(std::size_t offset) const;
+  std::size_t OffsetOfPosition(int position) const;
 
   mutable std::mutex m_settingsMutex;
   BlockBytes m_blockBytes;

@@ -1,5 +1,7 @@
 // The text pane operations. Each body runs on the user-interface thread; a worker that
 // calls one waits until it is done.
+#include <algorithm>
+
 #include <QTextBlock>
 #include <QTextDocument>
 
@@ -93,6 +95,39 @@ int CTEVRAView::PositionOfOffset(std::size_t offset) const {
     ++index;
   }
   return block.position() + index;
+}
+
+// The reverse of PositionOfOffset, walking from whichever end is nearer.
+std::size_t CTEVRAView::OffsetOfPosition(int position) const {
+  const QTextBlock block = document()->findBlock(position);
+  std::size_t blockStart = 0;
+  if (block.blockNumber() < document()->blockCount() / 2) {
+    for (QTextBlock b = document()->firstBlock(); b.isValid() && b != block; b = b.next())
+      blockStart += BlockBytes::Of(b);
+  } else {
+    blockStart = TextLength();
+    for (QTextBlock b = document()->lastBlock(); b.isValid(); b = b.previous()) {
+      blockStart -= BlockBytes::Of(b);
+      if (b == block) break;
+    }
+  }
+  const QString text = block.text();
+  const int index = std::min<int>(position - block.position(), static_cast<int>(text.size()));
+  for (int i = 0; i < index; ++i) blockStart += mbcs::PaneCharBytes(text[i]);
+  return blockStart;
+}
+
+std::size_t CTEVRAView::CaretOffset() const { return OffsetOfPosition(textCursor().position()); }
+
+void CTEVRAView::SelectBytes(std::size_t from, std::size_t to) {
+  QTextCursor cursor(document());
+  const auto position = [this](std::size_t offset) {
+    return offset >= TextLength() ? document()->characterCount() - 1 : PositionOfOffset(offset);
+  };
+  cursor.setPosition(position(from));
+  cursor.setPosition(position(to), QTextCursor::KeepAnchor);
+  setTextCursor(cursor);
+  ensureCursorVisible();
 }
 
 void CTEVRAView::ScrollToCaret() {

@@ -50,7 +50,8 @@ class MainFrameTest : public ::testing::Test {
 TEST_F(MainFrameTest, MenusHoldTheirItemsInOrder) {
   QStringList titles;
   for (QAction* action : frame_->menuBar()->actions()) titles.append(action->text());
-  EXPECT_EQ(titles, QStringList({"文件(&F)", "编辑(&E)", "通讯(&C)", "查看(&V)", "帮助(&H)"}));
+  EXPECT_EQ(titles,
+            QStringList({"文件(&F)", "编辑(&E)", "通讯(&C)", "查看(&V)", "数据(&D)", "帮助(&H)"}));
   const QList<QMenu*> menus = Menus();
   EXPECT_EQ(Items(menus[0]),
             QStringList({"新建(&N)\tCtrl+N", "打开(&O)...\tCtrl+O", "保存(&S)\tCtrl+S",
@@ -60,7 +61,10 @@ TEST_F(MainFrameTest, MenusHoldTheirItemsInOrder) {
                                           "复制(&C)\tCtrl+C", "粘贴(&P)\tCtrl+V"}));
   EXPECT_EQ(Items(menus[2]), QStringList({"上      传", "下      载", "-", "通讯参数"}));
   EXPECT_EQ(Items(menus[3]), QStringList({"工具栏(&T)", "状态栏(&S)"}));
-  EXPECT_EQ(Items(menus[4]), QStringList({"关于 TEVRA(&A)..."}));
+  EXPECT_EQ(Items(menus[4]),
+            QStringList({"坐标点(&P)", "-", "导出坐标(&E)...", "生成上传数据(&U)...", "-",
+                         "保存平面图(&S)...", "打印平面图(&R)..."}));
+  EXPECT_EQ(Items(menus[5]), QStringList({"关于 TEVRA(&A)..."}));
   // With no recent file the placeholder stays, greyed.
   EXPECT_FALSE(frame_->GetAction(ID_FILE_MRU_FILE1)->isEnabled());
   // The communication commands are enabled at all times.
@@ -209,6 +213,19 @@ TEST_F(MainFrameTest, StatusBarShowsThePromptOfTheHighlightedCommand) {
   comm->setActiveAction(frame_->GetAction(ID_COMM_UPLOAD));
   EXPECT_EQ(frame_->MessageText(), "");  // no prompt for the communication items
   comm->hide();
+  QMenu* data = Menus()[4];
+  data->popup(frame_->mapToGlobal(QPoint(0, 0)));
+  const std::pair<int, const char*> prompts[] = {
+      {ID_DATA_EXPORT, "把坐标点写成 CSV、DXF 或仪器格式的文件"},
+      {ID_DATA_UPLOAD_TEXT, "把坐标点变成仪器格式的新文档，以便上传"},
+      {ID_DATA_SAVE_PLAN, "把平面图存为 PNG、SVG 或 PDF 文件"},
+      {ID_DATA_PRINT_PLAN, "打印平面图"},
+  };
+  for (const auto& [id, prompt] : prompts) {
+    data->setActiveAction(frame_->GetAction(id));
+    EXPECT_EQ(frame_->MessageText(), QString::fromUtf8(prompt)) << id;
+  }
+  data->hide();
   ASSERT_TRUE(WaitUntil([&] { return frame_->MessageText() == "就绪"; }, std::chrono::seconds(5),
                         [] { QCoreApplication::processEvents(); }));
 

@@ -33,15 +33,20 @@ class ModalAnswerer {
       return true;
     });
   }
-  // The next file dialog is given this path and accepted; its title is recorded.
-  void ChooseFile(const QString& path) {
-    steps_.push_back([this, path](QWidget* modal) {
+  // The next file dialog is given this path (and this filter, where one is named) and
+  // accepted; its title is recorded.
+  void ChooseFile(const QString& path, const QString& filter = {}) {
+    steps_.push_back([this, path, filter](QWidget* modal) {
       auto* dialog = qobject_cast<QFileDialog*>(modal);
       if (!dialog) return false;
       texts_.append(dialog->windowTitle());
       filters_.append(dialog->nameFilters().join(QLatin1Char(';')));
+      if (!filter.isEmpty()) dialog->selectNameFilter(filter);
       dialog->selectFile(path);
-      static_cast<QDialog*>(dialog)->accept();  // as the dialog's own button does
+      // As the dialog's own button does; queued, because accepting may bring up a
+      // question of the dialog's own (replace the file?), and this timer does not fire
+      // again until its handler returns.
+      QTimer::singleShot(0, dialog, [dialog] { static_cast<QDialog*>(dialog)->accept(); });
       return true;
     });
   }
@@ -72,6 +77,19 @@ class ModalAnswerer {
     steps_.push_back([this, answer](QWidget* modal) {
       texts_.append(modal->windowTitle());
       answer(modal);
+      return true;
+    });
+  }
+
+  // The next dialog of type D is filled in by fill, which closes it too; its title is
+  // recorded.
+  template <typename D>
+  void Fill(std::function<void(D*)> fill) {
+    steps_.push_back([this, fill](QWidget* modal) {
+      auto* dialog = qobject_cast<D*>(modal);
+      if (!dialog) return false;
+      texts_.append(dialog->windowTitle());
+      fill(dialog);
       return true;
     });
   }

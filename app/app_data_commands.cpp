@@ -1,0 +1,87 @@
+// The data commands of the application: export, upload text and the plan's picture.
+// The points and the plan are the points panel's; printing the plan is in
+// app_printing.cpp beside the other printing.
+#include <chrono>
+
+#include <QEventLoop>
+#include <QTimer>
+
+#include "app/main_frame.h"
+#include "app/plan_output.h"
+#include "app/points_export.h"
+#include "app/tevra_app.h"
+#include "app/upload_text.h"
+#include "platform/ui/message_box.h"
+#include "view/points/plan_widget.h"
+#include "view/points/points_panel.h"
+#include "view/tevra_doc.h"
+#include "view/tevra_view.h"
+
+namespace tevra {
+namespace {
+
+// Far longer than reading the largest text the editor holds takes.
+constexpr std::chrono::seconds kReadWait{10};
+
+}  // namespace
+
+// The panel reads only while it is shown; a command wants the text as it stands. While
+// a download keeps adding lines, the first reading that ends is taken.
+void CTEVRAApp::UpdatePointsPanel() {
+  if (m_pPointsPanel->IsCurrent()) return;
+  QEventLoop loop;
+  connect(m_pPointsPanel, &CPointsPanel::pointsChanged, &loop, &QEventLoop::quit);
+  QTimer::singleShot(kReadWait, &loop, &QEventLoop::quit);
+  m_pPointsPanel->Refresh();
+  loop.exec(QEventLoop::ExcludeUserInputEvents);
+}
+
+// A copy: a reading that ends while a dialog is open replaces the panel's points.
+std::vector<survey::Point> CTEVRAApp::PanelPoints() const { return m_pPointsPanel->Points(); }
+
+survey::LinearUnit CTEVRAApp::PanelUnit() const { return m_pPointsPanel->Unit(); }
+
+PlanPainter CTEVRAApp::PanelPlan() const {
+  return [panel = m_pPointsPanel](QPainter& painter, const QRectF& target) {
+    panel->DrawPlan(painter, target);
+  };
+}
+
+// Twice the plan's size on the screen, as a screen of twice the density would show it.
+QSize CTEVRAApp::PanelPlanSize() const { return m_pPointsPanel->Plan()->size() * 2; }
+
+// The plan commands save or print what the user sees, so the panel shows first.
+bool CTEVRAApp::ShowPlan() {
+  if (m_pPointsPanel->isHidden()) OnDataPoints();
+  UpdatePointsPanel();
+  if (!m_pPointsPanel->Points().empty()) return true;
+  AfxMessageBox("平面图上没有坐标点。", MB_OK | MB_ICONEXCLAMATION);
+  return false;
+}
+
+void CTEVRAApp::OnDataExport() {
+  UpdatePointsPanel();
+  const std::vector<survey::Point> points = PanelPoints();
+  ExportPoints(m_pMainFrame.get(), points, PanelUnit());
+}
+
+void CTEVRAApp::OnDataUploadText() {
+  // Also reached by key or a queued trigger while a download runs.
+  if (m_pView->isReadOnly()) return;
+  UpdatePointsPanel();
+  const std::vector<survey::Point> points = PanelPoints();
+  const std::optional<std::string> text = MakeUploadText(m_pMainFrame.get(), points, PanelUnit());
+  if (!text || !SaveModified()) return;
+  // A new document as 新建 makes it, holding the text as if it had been typed, so that
+  // closing or replacing it asks first.
+  m_pDocument->OnNewDocument();
+  m_pView->SetWholeText(*text);
+  m_pDocument->SetModifiedFlag(true);
+}
+
+void CTEVRAApp::OnDataSavePlan() {
+  if (!ShowPlan()) return;
+  SavePlanPicture(m_pMainFrame.get(), PanelPlan(), PanelPlanSize());
+}
+
+}  // namespace tevra

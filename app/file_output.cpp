@@ -1,0 +1,66 @@
+#include "app/file_output.h"
+
+#include <cstring>
+
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QStringList>
+
+#include "platform/ui/message_box.h"
+#include "view/atomic_file.h"
+
+namespace tevra {
+namespace {
+
+QString FilterText(const FileFilter& filter) {
+  return QStringLiteral("%1 (*.%2)").arg(filter.label, filter.extension);
+}
+
+}  // namespace
+
+bool PromptSaveFile(QWidget* parent, const QString& title, std::span<const FileFilter> filters,
+                    QString& path, int& filter) {
+  QFileDialog dialog(parent, title);
+  // Qt's own dialog, so that it speaks the program's language on every desktop.
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  QStringList texts;
+  for (const FileFilter& f : filters) texts.append(FilterText(f));
+  dialog.setNameFilters(texts);
+  const int first = filter >= 0 && filter < texts.size() ? filter : 0;
+  dialog.selectNameFilter(texts.value(first));
+  if (!path.isEmpty()) dialog.selectFile(path);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+  filter = static_cast<int>(texts.indexOf(dialog.selectedNameFilter()));
+  if (filter < 0) filter = first;
+  path = dialog.selectedFiles().constFirst();
+  // The dialog asked about replacing the name as typed; a name that gets the filter's
+  // extension here names another file, which is asked about in the same words.
+  if (QFileInfo(path).suffix().isEmpty()) {
+    path += QLatin1Char('.') + filters[filter].extension;
+    if (QFileInfo::exists(path)) {
+      const QString question =
+          QStringLiteral("%1 已存在。\n要替换它吗？").arg(QDir::toNativeSeparators(path));
+      if (AfxMessageBox(question.toStdString(), MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
+        return false;
+    }
+  }
+  return true;
+}
+
+bool WriteWholeFile(const QString& path, std::string_view bytes) {
+  const int error = ReplaceFileAtomically(QFile::encodeName(path).toStdString(), bytes);
+  if (error == 0) return true;
+  const QString reason = error == kNotRegularFile ? QStringLiteral("这不是一个普通文件。")
+                                                  : QString::fromLocal8Bit(std::strerror(error));
+  AfxMessageBox(QStringLiteral("无法写入 %1。\n\n%2")
+                    .arg(QDir::toNativeSeparators(path), reason)
+                    .toStdString(),
+                MB_OK | MB_ICONEXCLAMATION);
+  return false;
+}
+
+}  // namespace tevra

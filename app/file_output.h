@@ -1,0 +1,29 @@
+#pragma once
+// The save dialog of the data commands, one filter per kind of file, and the write that
+// goes with it: the whole file replaced at once or left as it was.
+#include <span>
+#include <string_view>
+
+#include <QString>
+
+class QWidget;
+
+namespace tevra {
+
+struct FileFilter {
+  QString label;      // shown in the dialog, before the pattern
+  QString extension;  // without the dot
+};
+
+// Asks for a file to write. A name typed without an extension gets the chosen filter's.
+// On acceptance path is the file and filter the index of the chosen filter; false when
+// the user cancelled.
+bool PromptSaveFile(QWidget* parent, const QString& title, std::span<const FileFilter> filters,
+                    QString& path, int& filter);
+
+// Replaces the file with bytes (a temporary file beside it, renamed over it when
+// complete). A failure is told in a message box, with the system's reason, and leaves
+// an existing file as it was; false then.
+bool WriteWholeFile(const QString& path, std::string_view bytes);
+
+}  // namespace tevra

@@ -1,0 +1,119 @@
+// The points panel in the main window: the menu 数据 and its command, the panel's names
+// for screen readers, and a download that fills the table as its lines arrive through a
+// real pseudo-terminal.
+#include <chrono>
+#include <string>
+
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QListView>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTableView>
+
+#include "modal_answerer.h"
+#include "settings/comm_settings.h"
+#include "shell_fixture.h"
+#include "support/port_map.h"
+#include "support/pty_pair.h"
+#include "support/wait_until.h"
+#include "transfer/worker_lifetime.h"
+#include "view/points/plan_widget.h"
+#include "view/points/points_panel.h"
+
+namespace tevra::test {
+namespace {
+
+using std::chrono::seconds;
+
+void Pump() { QCoreApplication::processEvents(QEventLoop::AllEvents, 5); }
+
+class PointsWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    EnsureApplication();
+    ASSERT_TRUE(app_.InitInstance({}));
+  }
+  QAction* MenuItem(const QString& menuTitle, const QString& text) {
+    for (QAction* menu : app_.MainFrame()->menuBar()->actions()) {
+      if (menu->text() != menuTitle) continue;
+      for (QAction* item : menu->menu()->actions())
+        if (item->text() == text) return item;
+    }
+    return nullptr;
+  }
+
+  TempConfig config_;
+  CTEVRAApp app_;
+};
+
+TEST_F(PointsWindowTest, DataMenuShowsAndHidesThePanel) {
+  QAction* points = MenuItem("数据(&D)", "坐标点(&P)");
+  ASSERT_NE(points, nullptr);
+  EXPECT_TRUE(points->isCheckable());
+  EXPECT_FALSE(points->statusTip().isEmpty());
+
+  CPointsPanel* panel = app_.PointsPanel();
+  EXPECT_TRUE(panel->isHidden());
+  EXPECT_FALSE(points->isChecked());
+  points->trigger();
+  EXPECT_FALSE(panel->isHidden());
+  EXPECT_TRUE(points->isChecked());
+  // Screen readers know a dock by its title and the parts by their names.
+  EXPECT_EQ(panel->windowTitle(), "坐标点");
+  EXPECT_EQ(panel->Table()->accessibleName(), "点表");
+  EXPECT_EQ(panel->Plan()->accessibleName(), "平面图");
+  EXPECT_EQ(panel->WarningList()->accessibleName(), "警告");
+  // The panel's own close button unchecks the command.
+  panel->close();
+  EXPECT_FALSE(points->isChecked());
+}
+
+// The instrument sends a station and two shots, the table shows them while the
+// download still runs, and then the rest when it ends. The caret stays the download's.
+TEST_F(PointsWindowTest, ADownloadFillsTheTableAsItsLinesArrive) {
+  PtyPair instrument;
+  MapPort("COM7", instrument.path());
+  CTEVRAView* view = app_.View();
+  CommSettings settings = view->CopyCommSettings();
+  settings.m_strPort = "COM7";
+  settings.m_nTimeout = 0;
+  view->StoreCommSettings(settings);
+  auto send = [&](const std::string& bytes) {
+    ASSERT_EQ(::write(instrument.master(), bytes.data(), bytes.size()),
+              static_cast<ssize_t>(bytes.size()));
+  };
+  MenuItem("数据(&D)", "坐标点(&P)")->trigger();
+  CPointsPanel* panel = app_.PointsPanel();
+  QAbstractItemModel* table = panel->Table()->model();
+
+  ModalAnswerer answers;
+  answers.PressButton(QMessageBox::Ok);
+  MenuItem("通讯(&C)", "下      载")->trigger();
+  ASSERT_TRUE(WaitUntil([&] { return answers.Done(); }, seconds(20), Pump));
+
+  send("110001+000000S1 84..10+01000000 85..10+02000000 86..10+00050000 88..10+00001550\r\n");
+  send("110002+000000P1 21.102+15000000 22.102+09500000 31..00+00123456 87..10+00001800\r\n");
+  ASSERT_TRUE(WaitUntil([&] { return table->rowCount() == 2; }, seconds(20), Pump));
+  EXPECT_EQ(LiveTransferCount(), 1);
+  // Choosing a point while the download writes leaves the caret at the end.
+  panel->SelectPoint(0);
+  EXPECT_EQ(view->textCursor().position(), view->document()->characterCount() - 1);
+
+  send("110003+000000P2 21.102+20000000 22.102+09000000 31..00+00010000 87..10+00001550\r\n");
+  ASSERT_TRUE(WaitUntil([&] { return table->rowCount() == 3; }, seconds(20), Pump));
+  EXPECT_EQ(LiveTransferCount(), 1);
+
+  send("110004+000000C1 81..10+01100000 82..10+02100000 83..10+00051000\r\n\x1A");
+  ASSERT_TRUE(WaitUntil([&] { return LiveTransferCount() == 0; }, seconds(20), Pump));
+  ASSERT_TRUE(WaitUntil([&] { return panel->IsCurrent(); }, seconds(20), Pump));
+  ASSERT_EQ(panel->Points().size(), 4u);
+  EXPECT_EQ(panel->Points()[3].name, "C1");
+  EXPECT_EQ(table->index(3, 0).data().toString(), "C1");
+}
+
+}  // namespace
+}  // namespace tevra::test

@@ -1,0 +1,42 @@
+#pragma once
+// The point table's model: one row per point of the latest reading, columns name, code,
+// kind, E, N, H and line. Sorting reorders a list of row numbers, never the points, so
+// the points stay in input order for whoever takes them from the panel.
+#include <memory>
+#include <vector>
+
+#include <QAbstractTableModel>
+
+#include "view/points/points_reading.h"
+
+namespace tevra::points {
+
+class PointTableModel : public QAbstractTableModel {
+  Q_OBJECT
+ public:
+  enum Column { kName, kCode, kKind, kE, kN, kH, kLine, kColumnCount };
+
+  explicit PointTableModel(QObject* parent = nullptr);
+
+  void SetReading(std::shared_ptr<const PointsReading> reading);
+  // The point a row shows, and the row that shows a point (-1: none).
+  int PointAt(int row) const;
+  int RowOf(int point) const;
+
+  int rowCount(const QModelIndex& parent = {}) const override;
+  int columnCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+  void sort(int column, Qt::SortOrder order) override;
+
+ private:
+  void Reorder();
+
+  std::shared_ptr<const PointsReading> reading_;
+  std::vector<int> order_;  // row -> point
+  std::vector<int> rowOf_;  // point -> row
+  int sortColumn_ = -1;     // -1: input order
+  Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
+};
+
+}  // namespace tevra::points

@@ -1,0 +1,127 @@
+#pragma once
+// The points panel beside the editor: the points the editor's text holds, as a table, a
+// plan and a list of warnings. The text is read off the user-interface thread a short
+// moment after it stops changing, and a few times a second while a download appends to
+// it; a reading of text that has been edited since (anything but lines added at the
+// end) is dropped. The panel reads only while it is shown.
+//
+// Choosing a point in the table or on the plan selects it in the other and selects its
+// line in the editor; moving the editor's caret onto a line of a point's record selects
+// that point.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QDockWidget>
+
+#include "survey/point.h"
+#include "survey/reduction.h"
+#include "view/points/points_reading.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListView;
+class QPainter;
+class QTimer;
+class QTableView;
+
+namespace tevra {
+
+class CTEVRAView;
+
+namespace points {
+class PlanWidget;
+class PointTableModel;
+class WarningListModel;
+}  // namespace points
+
+class CPointsPanel : public QDockWidget {
+  Q_OBJECT
+ public:
+  // The store key that keeps the reader ("Format": "auto" or a reader's name) and the
+  // origin for stations without coordinates ("Origin": "E,N,H").
+  static constexpr const char* kStoreKey = "Software\\TEVRA\\Survey";
+
+  explicit CPointsPanel(CTEVRAView* view, QWidget* parent = nullptr);
+  ~CPointsPanel() override;
+
+  // The latest reading shown: its points in input order, whatever the table's sort;
+  // the linear unit its data declare.
+  const std::vector<survey::Point>& Points() const;
+  survey::LinearUnit Unit() const;
+  // The plan as it is shown (its zoom, pan, rays and selection), fitted into target.
+  void DrawPlan(QPainter& painter, const QRectF& target) const;
+  // Reads the text again now, also while the panel is hidden.
+  void Refresh();
+  // Whether the points shown are those of the text as it stands.
+  bool IsCurrent() const;
+
+  // The chosen point (index into Points()), -1 for none; choosing one does what
+  // choosing it in the table does.
+  int SelectedPoint() const { return selected_; }
+  void SelectPoint(int point);
+
+  // Parts, for the tests and screen readers.
+  QTableView* Table() const { return table_; }
+  points::PlanWidget* Plan() const { return plan_; }
+  QListView* WarningList() const { return warnings_; }
+  QComboBox* FormatBox() const { return formatBox_; }
+  QLineEdit* OriginEdit() const { return originEdit_; }
+  QLabel* Summary() const { return summary_; }
+
+ signals:
+  // A new reading is shown.
+  void pointsChanged();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  enum class From { Table, Plan, Editor, Program };
+
+  void BuildWidgets();
+  void LoadStore();
+  void OnContentsChange(int from, int removed, int added);
+  void OnCaretMoved();
+  void OnFormatChosen();
+  void OnOriginEdited();
+  // The settings changed: what is shown or being read is of no use any more.
+  void SettingsChanged();
+  void ScheduleRead();
+  void StartRead();
+  void ReadDone(std::uint64_t version, std::shared_ptr<const points::PointsReading> reading);
+  void Show(std::shared_ptr<const points::PointsReading> reading);
+  void Choose(int point, From from);
+  void SelectLineInEditor(long line);
+
+  CTEVRAView* view_;
+  points::PointTableModel* model_ = nullptr;
+  points::WarningListModel* warningModel_ = nullptr;
+  QTableView* table_ = nullptr;
+  points::PlanWidget* plan_ = nullptr;
+  QListView* warnings_ = nullptr;
+  QComboBox* formatBox_ = nullptr;
+  QLineEdit* originEdit_ = nullptr;
+  QCheckBox* raysBox_ = nullptr;
+  QLabel* summary_ = nullptr;
+  QTimer* quiet_ = nullptr;    // the text has stopped changing
+  QTimer* longest_ = nullptr;  // the text keeps changing (a download): read anyway
+
+  std::string format_{points::kAutoFormat};
+  survey::ReadOptions options_;
+  std::shared_ptr<const points::PointsReading> shown_;
+  // Every change of the text counts up; an edit other than lines added at the end also
+  // moves rewritten_, after which readings of older text are stale.
+  std::uint64_t version_ = 0;
+  std::uint64_t rewritten_ = 0;
+  std::uint64_t shownVersion_ = 0;
+  bool reading_ = false;    // a read is running
+  bool readAgain_ = false;  // the text changed while it ran
+  int selected_ = -1;
+  bool choosing_ = false;  // Choose is moving the parts; their signals are its own
+};
+
+}  // namespace tevra

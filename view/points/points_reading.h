@@ -1,0 +1,49 @@
+#pragma once
+// One reading of the editor's bytes into points, done off the user-interface thread:
+// the engine's points and warnings, and what the panel needs to find a point's line in
+// the bytes it read (the engine ends lines at CR LF, LF or a lone CR, the pane does not).
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "survey/format.h"
+#include "survey/reduction.h"
+
+namespace tevra::points {
+
+// "auto" or a reader's name.
+inline constexpr std::string_view kAutoFormat = "auto";
+
+struct PointsReading {
+  std::vector<survey::Point> points;
+  survey::Warnings warnings;
+  survey::LinearUnit unit = survey::LinearUnit::Unknown;
+  std::string format;  // the reader used; empty when none could read the text
+  bool empty = false;  // the text holds no byte at all
+  // Byte offset where each engine line starts, from line 1, and one past the last
+  // line's end; lineStarts[n - 1] .. lineEnds[n - 1] is line n without its line end.
+  std::vector<std::size_t> lineStarts;
+  std::vector<std::size_t> lineEnds;
+  // For each point, the index of the station it was shot from (-1: none), so that the
+  // plan draws a ray only from a point's own station.
+  std::vector<int> stationOf;
+  // Point indices in order of their line, for finding the point of a caret line.
+  std::vector<int> byLine;
+};
+
+PointsReading ReadPoints(std::string bytes, std::string_view format,
+                         const survey::ReadOptions& options);
+
+// The first point of the record that a line belongs to: the latest record starting at
+// or before it. -1 when the line comes before every point.
+int PointOfLine(const PointsReading& reading, long line);
+// The engine line that holds a byte offset (from 1); 0 when there are no lines.
+long LineOfOffset(const PointsReading& reading, std::size_t offset);
+
+// "E,N,H" (H may be left out) as the store keeps it; nothing when malformed.
+std::optional<survey::Xyz> ParseOrigin(std::string_view text);
+std::string FormatOrigin(const survey::Xyz& origin);
+
+}  // namespace tevra::points

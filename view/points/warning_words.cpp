@@ -1,0 +1,68 @@
+#include "view/points/warning_words.h"
+
+#include "platform/mbcs/pane_codec.h"
+#include "survey/number.h"
+
+namespace tevra::points {
+namespace {
+
+using survey::WarningKind;
+
+QString Length(double value) { return QString::fromStdString(survey::FormatFixed(value, 4)); }
+QString Count(double value) { return QString::fromStdString(survey::FormatFixed(value, 0)); }
+
+}  // namespace
+
+QString WarningWords(const survey::Warning& w) {
+  const QString text = mbcs::BytesToPane(w.text);
+  switch (w.kind) {
+    case WarningKind::DamagedRecord:
+      return text.isEmpty() ? QStringLiteral("记录损坏，已跳过")
+                            : QStringLiteral("记录损坏，已跳过（%1）").arg(text);
+    case WarningKind::NotDmsAngle:
+      return QStringLiteral("不是度分秒角度：“%1”；记录已跳过").arg(text);
+    case WarningKind::UnknownUnit:
+      return QStringLiteral("未知单位“%1”；记录已跳过").arg(text);
+    case WarningKind::MixedUnits:
+      return QStringLiteral("同一计算中米和英尺混用；未生成点");
+    case WarningKind::StationUnknown:
+      return QStringLiteral("测站“%1”没有坐标；置于原点").arg(text);
+    case WarningKind::NoStation:
+      return QStringLiteral("测站之前的观测；从原点计算");
+    case WarningKind::StationNotOriented:
+      return QStringLiteral("测站“%1”未定向；水平度盘读数当作方位角").arg(text);
+    case WarningKind::InstrumentMismatch:
+      return QStringLiteral("重算的观测与仪器坐标相差：平面 %1，高程 %2")
+          .arg(Length(w.a), Length(w.b));
+    case WarningKind::HorizontalDistanceOff:
+      return QStringLiteral("由斜距和天顶距算得的平距与记录的平距相差 %1").arg(Length(w.a));
+    case WarningKind::ScaleFactor:
+      return QStringLiteral("声明了比例因子 %1；未应用")
+          .arg(QString::fromStdString(survey::FormatFixed(w.a, 8)));
+    case WarningKind::ChecksumMismatch:
+      return QStringLiteral("数据块 %1 校验和不符；其数据仍被使用").arg(Count(w.a));
+    case WarningKind::BlockCounterGap:
+      return QStringLiteral("应为数据块 %1，收到数据块 %2").arg(Count(w.a), Count(w.b));
+    case WarningKind::ColumnsMaySwapped:
+      return QStringLiteral("E 像北坐标、N 像东坐标；两列可能颠倒");
+    case WarningKind::UnsupportedRecord:
+      return QStringLiteral("不支持的记录，已跳过：%1").arg(text);
+    case WarningKind::UnsupportedSetting:
+      return QStringLiteral("不支持的设置：%1").arg(text);
+    case WarningKind::DefaultSettings:
+      return QStringLiteral("按默认设置：%1").arg(text);
+    case WarningKind::UnverifiedLayout:
+      return QStringLiteral("按推测的格式读取：%1").arg(text);
+    case WarningKind::NotGbk:
+      return QStringLiteral("没有 GBK 编码的字符写作“?”");
+    case WarningKind::SwappedAxes:
+      return QStringLiteral("坐标按先东后北读取");
+    case WarningKind::VerticalKindUnknown:
+      return QStringLiteral("未知的竖直角类型“%1”；按天顶距处理").arg(text);
+    case WarningKind::NewSetupSuspected:
+      return QStringLiteral("仪器高改变但没有新测站：是否重新设站？");
+  }
+  return QStringLiteral("警告 %1").arg(static_cast<int>(w.kind));
+}
+
+}  // namespace tevra::points

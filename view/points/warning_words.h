@@ -1,0 +1,14 @@
+#pragma once
+// The Chinese words for what the survey engine reports as kinds and values; the
+// command line words the same kinds in English.
+#include <QString>
+
+#include "survey/warning.h"
+
+namespace tevra::points {
+
+// One line: names and codes from the input shown from code page 936, control bytes as
+// their stand-ins, so that a warning stays on its row.
+QString WarningWords(const survey::Warning& warning);
+
+}  // namespace tevra::points
