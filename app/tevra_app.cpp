@@ -259,7 +259,13 @@ void CTEVRAApp::OnViewStatusBar() {
 }
 
 void CTEVRAApp::OnDataPoints() {
-  m_pPointsPanel->setVisible(m_pPointsPanel->isHidden());
+  const bool show = m_pPointsPanel->isHidden();
+  m_pPointsPanel->setVisible(show);
+  // The first time it opens, the panel takes two fifths of the window.
+  if (show && !m_bPointsPanelSized) {
+    m_bPointsPanelSized = true;
+    m_pMainFrame->resizeDocks({m_pPointsPanel}, {m_pMainFrame->width() * 2 / 5}, Qt::Horizontal);
+  }
   m_pMainFrame->GetAction(ID_DATA_POINTS)->setChecked(!m_pPointsPanel->isHidden());
 }
 

@@ -105,6 +105,7 @@ class CTEVRAApp : public QObject {
   CTEVRADoc* m_pDocument = nullptr;
   CTEVRAView* m_pView = nullptr;
   CPointsPanel* m_pPointsPanel = nullptr;  // owned by the frame
+  bool m_bPointsPanelSized = false;
   CRecentFileList m_recentFiles{4, 30};
   int m_nNumPreviewPages = 0;
   std::unique_ptr<QPrinter> m_printer;

@@ -37,6 +37,7 @@
 #include "transfer/worker_lifetime.h"
 #include "app/main_frame.h"
 #include "app/tevra_app.h"
+#include "view/points/points_panel.h"
 #include "view/tevra_view.h"
 
 namespace {
@@ -206,6 +207,8 @@ int main(int argc, char** argv) {
   program.MainFrame()->resize(1024, 768);
   // TEVRA_BENCH_HIDDEN=1 hides the window, to tell painting from the rest.
   if (std::getenv("TEVRA_BENCH_HIDDEN")) program.MainFrame()->hide();
+  // TEVRA_BENCH_POINTS=1 shows the points panel, which reads the download as it arrives.
+  if (std::getenv("TEVRA_BENCH_POINTS")) program.PointsPanel()->show();
   auto usePort = [&view](const std::string& path) {
     tevra::CommSettings settings = view.CopyCommSettings();
     settings.m_strPort = path;

@@ -122,6 +122,11 @@ void CPointsPanel::BuildWidgets() {
   table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 4);
   table_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
   table_->setSortingEnabled(true);
+  // Widths from the font, not from the contents: measuring 100,000 rows would stall.
+  const int digit = table_->fontMetrics().horizontalAdvance(QLatin1Char('0'));
+  const int widths[] = {10, 6, 4, 13, 13, 10, 6};
+  for (int column = 0; column < points::PointTableModel::kColumnCount; ++column)
+    table_->setColumnWidth(column, digit * widths[column] + 8);
   plan_ = new points::PlanWidget(split);
   plan_->setAccessibleName(QStringLiteral("平面图"));
   warningModel_ = new points::WarningListModel(this);
@@ -147,8 +152,13 @@ void CPointsPanel::BuildWidgets() {
           });
   connect(plan_, &points::PlanWidget::pointChosen, this,
           [this](int point) { Choose(point, From::Plan); });
+  // A warning's line in the editor, and the point made on it where there is one.
   connect(warnings_, &QListView::activated, this, [this](const QModelIndex& index) {
-    if (const long line = warningModel_->LineAt(index.row())) SelectLineInEditor(line);
+    const long line = warningModel_->LineAt(index.row());
+    if (line == 0) return;
+    SelectLineInEditor(line);
+    const int point = points::PointOfLine(*shown_, line);
+    if (point >= 0 && shown_->points[point].line == line) Choose(point, From::Program);
   });
 }
 
