@@ -48,6 +48,11 @@ constexpr int kLines = 20'000;
 constexpr double kTarget = 0.5;                        // of the baseline's rate
 constexpr auto kDeadline = std::chrono::seconds(120);  // for any one transfer
 
+// The points panel open beside the pane is the same transfer with its own figures.
+const char* FigurePrefix() {
+  return std::getenv("TEVRA_BENCH_POINTS") ? "transfer_points_panel_open_" : "transfer_";
+}
+
 std::string Lines() {
   std::string text;
   for (int i = 0; i < kLines; ++i) {
@@ -178,10 +183,10 @@ void Report(const char* what, double bytes, double seconds, const char* baseline
               ratio >= kTarget ? "met" : "MISSED");
   std::printf("%-9s %.1fx the 115200 baud line rate (information)\n", what, rate / kLineRate);
   // One line per figure for bench/run: name, figure, baseline, ratio, target ("-": none).
-  std::printf("BENCH transfer_%s_bytes/s %.0f %.0f %.3f >=%.1f\n", what, rate, baselineRate, ratio,
-              kTarget);
-  std::printf("BENCH transfer_%s_line_rate_x %.1f %.0f %.1f -\n", what, rate / kLineRate, kLineRate,
-              rate / kLineRate);
+  std::printf("BENCH %s%s_bytes/s %.0f %.0f %.3f >=%.1f\n", FigurePrefix(), what, rate,
+              baselineRate, ratio, kTarget);
+  std::printf("BENCH %s%s_line_rate_x %.1f %.0f %.1f -\n", FigurePrefix(), what, rate / kLineRate,
+              kLineRate, rate / kLineRate);
 }
 
 }  // namespace
@@ -244,7 +249,7 @@ int main(int argc, char** argv) {
     Report("download", static_cast<double>(text.size()), downloadSeconds, "bare QPlainTextEdit",
            bareEditorSeconds);
     std::printf("download: longest user-interface stall %.1f ms (target <= 50 ms)\n", stallMs);
-    std::printf("BENCH transfer_download_ui_stall_ms %.1f - - <=50\n", stallMs);
+    std::printf("BENCH %sdownload_ui_stall_ms %.1f - - <=50\n", FigurePrefix(), stallMs);
     std::fflush(stdout);
   }
 
