@@ -16,6 +16,7 @@
 
 #include "survey/angle.h"
 #include "survey/lines.h"
+#include "survey/readers/emit.h"
 #include "survey/readers/readers.h"
 #include "survey/reduction.h"
 
@@ -294,14 +295,7 @@ void GsiReader::Shot(std::string_view name, std::string_view code) {
 }
 
 void GsiReader::Emit(std::string_view name, std::string_view code, const Xyz& at, PointKind kind) {
-  Point& point = result_.points.emplace_back();
-  point.name.assign(name);
-  point.code.assign(code);
-  point.e = at.e;
-  point.n = at.n;
-  point.h = at.h;
-  point.line = line_;
-  point.kind = kind;
+  AddPoint(result_, name, code, at, line_, kind);
 }
 
 // Lines that look like GSI blocks: blank-separated words of 15 or 23 characters, each
@@ -336,10 +330,7 @@ ReadResult ReadGsi(std::string_view input, const ReadOptions& options) {
   if (lines == 0) lines = static_cast<std::size_t>(std::count(input.begin(), input.end(), '\r'));
   result.points.reserve(lines + 1);
   GsiReader reader(options, result);
-  LineCursor cursor(input);
-  std::string_view line;
-  long number;
-  while (cursor.Next(line, number)) reader.Line(line, number);
+  FeedLines(input, reader);
   return result;
 }
 

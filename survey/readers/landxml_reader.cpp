@@ -11,6 +11,7 @@
 
 #include "survey/angle.h"
 #include "survey/number.h"
+#include "survey/readers/emit.h"
 #include "survey/readers/readers.h"
 
 namespace survey {
@@ -168,15 +169,7 @@ class LandXmlReader {
 
  private:
   static void Add(ReadResult& result, const Element& e, const Xyz& at, PointKind kind) {
-    Point p;
-    p.name = e.name;
-    p.code = e.code;
-    p.e = at.e;
-    p.n = at.n;
-    p.h = at.h;
-    p.line = e.line;
-    p.kind = kind;
-    result.points.push_back(std::move(p));
+    AddPoint(result, e.name, e.code, at, e.line, kind);
   }
 
   static std::optional<Xyz> Coordinates(const QString& text, bool swapped) {

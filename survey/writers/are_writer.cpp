@@ -11,18 +11,7 @@ WriteResult WriteAre(std::span<const Point> points, const WriteContext&) {
   constexpr std::size_t kLongest = 12;
   WriteResult result;
   for (const Point& point : points) {
-    std::optional<MisfitReason> reason;
-    if (point.name.empty()) {
-      reason = MisfitReason::NameEmpty;
-    } else if (point.name.size() > kLongest) {
-      reason = MisfitReason::NameTooLong;
-    } else if (!IsPrintableAscii(point.name, true)) {
-      reason = MisfitReason::NameCharacters;
-    } else if (point.code.size() > kLongest) {
-      reason = MisfitReason::CodeTooLong;
-    } else if (!IsPrintableAscii(point.code, true)) {
-      reason = MisfitReason::CodeCharacters;
-    }
+    const std::optional<MisfitReason> reason = TextMisfit(point, kLongest, IsAsciiText);
     if (reason) result.misfits.push_back({point.line, point.name, *reason});
   }
   if (!result.misfits.empty()) return result;

@@ -33,18 +33,9 @@ bool TextFits(std::string_view text) {
 WriteResult WriteGts7(std::span<const Point> points, const WriteContext&) {
   WriteResult result;
   for (const Point& point : points) {
-    std::optional<MisfitReason> reason;
-    if (point.name.empty()) {
-      reason = MisfitReason::NameEmpty;
-    } else if (point.name.size() > kLongest) {
-      reason = MisfitReason::NameTooLong;
-    } else if (!TextFits(point.name) || LooksLikeKeyword(point.name)) {
-      reason = MisfitReason::NameCharacters;
-    } else if (point.code.size() > kLongest) {
-      reason = MisfitReason::CodeTooLong;
-    } else if (!TextFits(point.code)) {
-      reason = MisfitReason::CodeCharacters;
-    }
+    std::optional<MisfitReason> reason = TextMisfit(point, kLongest, TextFits);
+    // A name that reads back as a keyword record would not read back as a point.
+    if (!reason && LooksLikeKeyword(point.name)) reason = MisfitReason::NameCharacters;
     if (reason) result.misfits.push_back({point.line, point.name, *reason});
   }
   if (!result.misfits.empty()) return result;

@@ -35,21 +35,11 @@ std::string Now() {
 WriteResult WriteSdr33(std::span<const Point> points, const WriteContext& context) {
   WriteResult result;
   for (const Point& point : points) {
-    std::optional<MisfitReason> reason;
-    if (point.name.empty()) {
-      reason = MisfitReason::NameEmpty;
-    } else if (point.name.size() > kWidth) {
-      reason = MisfitReason::NameTooLong;
-    } else if (!IsPrintableAscii(point.name, true)) {
-      reason = MisfitReason::NameCharacters;
-    } else if (point.code.size() > kWidth) {
-      reason = MisfitReason::CodeTooLong;
-    } else if (!IsPrintableAscii(point.code, true)) {
-      reason = MisfitReason::CodeCharacters;
-    } else if (FixedText(point.e, 4).size() > kWidth || FixedText(point.n, 4).size() > kWidth ||
-               (point.h && FixedText(*point.h, 4).size() > kWidth)) {
+    std::optional<MisfitReason> reason = TextMisfit(point, kWidth, IsAsciiText);
+    if (!reason &&
+        (FixedText(point.e, 4).size() > kWidth || FixedText(point.n, 4).size() > kWidth ||
+         (point.h && FixedText(*point.h, 4).size() > kWidth)))
       reason = MisfitReason::ValueTooLarge;
-    }
     if (reason) result.misfits.push_back({point.line, point.name, *reason});
   }
   if (!result.misfits.empty()) return result;
