@@ -14,6 +14,11 @@ class LineCursor {
  private:
   std::string_view rest_;
   long number_ = 0;
+  // The next CR and the next LF at or after rest_, each found by one memchr that runs
+  // ahead until it is passed: every byte is looked at about twice in all, in large
+  // steps, instead of once a byte in a loop.
+  const char* nextCr_ = nullptr;
+  const char* nextLf_ = nullptr;
 };
 
 }  // namespace survey
