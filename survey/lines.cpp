@@ -14,6 +14,17 @@ const char* Find(const char* from, const char* end, char c) {
 
 }  // namespace
 
+std::size_t CountByte(std::string_view text, char byte) {
+  std::size_t count = 0;
+  const char* end = text.data() + text.size();
+  for (const char* at = text.data(); at != end; ++at) {
+    at = Find(at, end, byte);
+    if (at == end) break;
+    ++count;
+  }
+  return count;
+}
+
 LineCursor::LineCursor(std::string_view input) : rest_(input) {
   // Old DOS transfer programs end the data with Ctrl-Z; anything after it is padding.
   if (const void* eof = std::memchr(rest_.data(), 0x1A, rest_.size())) {

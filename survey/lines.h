@@ -1,9 +1,14 @@
 #pragma once
 // Input is bytes. Lines end at CR LF, LF or a lone CR; a Ctrl-Z byte ends the data.
 // Blank lines count for line numbers.
+#include <cstddef>
 #include <string_view>
 
 namespace survey {
+
+// How many times `byte` occurs in `text`, found by memchr: readers size their point
+// vectors from a count of line ends or commas before a pass over a large input.
+std::size_t CountByte(std::string_view text, char byte);
 
 class LineCursor {
  public:

@@ -32,9 +32,9 @@ bool IsNumber(std::string_view field) { return ParseDecimal(field).has_value(); 
 // vector grows; the cap keeps a pathological input from asking for more than it needs.
 std::size_t PointsAtMost(std::string_view input) {
   constexpr std::size_t kCap = std::size_t{1} << 24;
-  std::size_t lines = static_cast<std::size_t>(std::count(input.begin(), input.end(), '\n'));
-  if (lines == 0) lines = static_cast<std::size_t>(std::count(input.begin(), input.end(), '\r'));
-  const std::size_t commas = static_cast<std::size_t>(std::count(input.begin(), input.end(), ','));
+  std::size_t lines = CountByte(input, '\n');
+  if (lines == 0) lines = CountByte(input, '\r');
+  const std::size_t commas = CountByte(input, ',');
   return std::min({lines + 1, commas / 3 + 1, kCap});
 }
 

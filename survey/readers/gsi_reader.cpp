@@ -354,17 +354,6 @@ void GsiReader::Emit(std::string_view name, std::string_view code, const Xyz& at
   AddPoint(result_, name, code, at, line_, kind);
 }
 
-std::size_t CountOf(std::string_view text, char c) {
-  std::size_t count = 0;
-  const char* at = text.data();
-  const char* end = at + text.size();
-  while (const void* found = std::memchr(at, c, static_cast<std::size_t>(end - at))) {
-    ++count;
-    at = static_cast<const char*>(found) + 1;
-  }
-  return count;
-}
-
 // Lines that look like GSI blocks: blank-separated words of 15 or 23 characters, each
 // with a two-digit index and a sign in column 7.
 bool LooksLikeBlock(std::string_view line, bool& startsWithPointId) {
@@ -393,8 +382,8 @@ ReadResult ReadGsi(std::string_view input, const ReadOptions& options) {
   ReadResult result;
   // One point per line at most; reserving up front keeps a growing vector from holding
   // twice the points at its peak.
-  std::size_t lines = CountOf(input, '\n');
-  if (lines == 0) lines = CountOf(input, '\r');
+  std::size_t lines = CountByte(input, '\n');
+  if (lines == 0) lines = CountByte(input, '\r');
   result.points.reserve(lines + 1);
   GsiReader reader(options, result);
   FeedLines(input, reader);
