@@ -36,6 +36,9 @@ class LandXmlReader {
   explicit LandXmlReader(const ReadOptions& options) : options_(options) {}
 
   bool Parse(std::string_view input, Warnings& warnings, LinearUnit& unit) {
+    // A Ctrl-Z ends the data here as in every other format (and is no XML character):
+    // what follows it is transfer padding, and its lines are not the file's.
+    input = input.substr(0, input.find('\x1a'));
     QXmlStreamReader xml(
         QByteArray::fromRawData(input.data(), static_cast<qsizetype>(input.size())));
     // The setup or shot whose child point is being read (an index: the vector grows).

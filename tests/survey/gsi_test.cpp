@@ -79,5 +79,14 @@ TEST(GsiReader, GarbageIsWarnedNotFatal) {
   EXPECT_EQ(KindsAndLines(read.warnings), (Said{{WarningKind::DamagedRecord, 1}}));
 }
 
+// Words that end right after their sign: an empty point id or code is an empty text, an
+// empty number damages its record.
+TEST(GsiReader, WordsWithoutDataCharacters) {
+  survey::ReadResult read = survey::ReadGsi(ReadFixture("gsi/empty_words.gsi"), {});
+  ExpectPoints(read.points, {{"", "", PointKind::Coordinate, 1, 2, std::nullopt, 1},
+                             {"A2", "", PointKind::Coordinate, 3, 4, std::nullopt, 2}});
+  EXPECT_EQ(KindsAndLines(read.warnings), (Said{{WarningKind::DamagedRecord, 3}}));
+}
+
 }  // namespace
 }  // namespace survey
