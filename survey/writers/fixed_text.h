@@ -1,5 +1,5 @@
 #pragma once
-// What the upload writers share: numbers rounded to a fixed number of decimals, and the
+// What the upload writers share: numbers as whole digits of a fixed number of decimals, and the
 // character rules the instruments put on names and codes.
 #include <cstdint>
 #include <optional>
@@ -10,12 +10,9 @@
 
 namespace survey {
 
-// |value| × 10^decimals rounded half away from zero, or nothing when it is not finite or
-// beyond `largest`.
+// |value| × 10^decimals rounded as FormatFixed rounds (half away from zero on the decimal
+// digits), or nothing when it is not finite or beyond `largest`.
 std::optional<std::uint64_t> ScaledMagnitude(double value, int decimals, double largest);
-
-// The value with `decimals` decimals, rounded half away from zero; never "-0.000".
-std::string FixedText(double value, int decimals);
 
 // Printable ASCII ('!' to '~'), with blanks allowed inside when `innerBlanks`; no blank at
 // either end either way.

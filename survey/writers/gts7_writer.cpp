@@ -2,6 +2,7 @@
 // point leaves H empty and a point without a code ends at the last comma.
 #include <string>
 
+#include "survey/number.h"
 #include "survey/writers/fixed_text.h"
 #include "survey/writers/writers.h"
 
@@ -44,11 +45,11 @@ WriteResult WriteGts7(std::span<const Point> points, const WriteContext&) {
   for (const Point& point : points) {
     out += point.name;
     out += ',';
-    out += FixedText(point.e, 3);
+    out += FormatFixed(point.e, 3);
     out += ',';
-    out += FixedText(point.n, 3);
+    out += FormatFixed(point.n, 3);
     out += ',';
-    if (point.h) out += FixedText(*point.h, 3);
+    if (point.h) out += FormatFixed(*point.h, 3);
     out += ',';
     out += point.code;
     out += "\r\n";

@@ -3,6 +3,7 @@
 #include <ctime>
 #include <string>
 
+#include "survey/number.h"
 #include "survey/writers/fixed_text.h"
 #include "survey/writers/writers.h"
 
@@ -37,8 +38,8 @@ WriteResult WriteSdr33(std::span<const Point> points, const WriteContext& contex
   for (const Point& point : points) {
     std::optional<MisfitReason> reason = TextMisfit(point, kWidth, IsAsciiText);
     if (!reason &&
-        (FixedText(point.e, 4).size() > kWidth || FixedText(point.n, 4).size() > kWidth ||
-         (point.h && FixedText(*point.h, 4).size() > kWidth)))
+        (FormatFixed(point.e, 4).size() > kWidth || FormatFixed(point.n, 4).size() > kWidth ||
+         (point.h && FormatFixed(*point.h, 4).size() > kWidth)))
       reason = MisfitReason::ValueTooLarge;
     if (reason) result.misfits.push_back({point.line, point.name, *reason});
   }
@@ -59,9 +60,9 @@ WriteResult WriteSdr33(std::span<const Point> points, const WriteContext& contex
   for (const Point& point : points) {
     out += "08KI";
     Right(out, point.name);
-    Left(out, FixedText(point.e, 4));
-    Left(out, FixedText(point.n, 4));
-    Left(out, point.h ? FixedText(*point.h, 4) : std::string());
+    Left(out, FormatFixed(point.e, 4));
+    Left(out, FormatFixed(point.n, 4));
+    Left(out, point.h ? FormatFixed(*point.h, 4) : std::string());
     Left(out, point.code);
     out += "\r\n";
   }
