@@ -134,12 +134,17 @@ std::optional<Reduced> Reduction::Reduce(const Observation& shot, long line) {
 
 void Reduction::CheckAgainstInstrument(const Observation& shot, const Xyz& instrument, long line) {
   if (!hasStation_ || !stationKnown_) return;
-  const auto recomputed = Reduce(shot, line);
-  if (!recomputed) return;
-  const double horizontal = std::hypot(recomputed->at.e - instrument.e,
-                                       recomputed->at.n - instrument.n);
+  if (const auto recomputed = Reduce(shot, line))
+    CheckAgainstInstrument(*recomputed, instrument, line);
+}
+
+void Reduction::CheckAgainstInstrument(const Reduced& recomputed, const Xyz& instrument,
+                                       long line) {
+  if (!hasStation_ || !stationKnown_) return;
+  const double horizontal = std::hypot(recomputed.at.e - instrument.e,
+                                       recomputed.at.n - instrument.n);
   double height = 0;
-  if (recomputed->at.h && instrument.h) height = *recomputed->at.h - *instrument.h;
+  if (recomputed.at.h && instrument.h) height = *recomputed.at.h - *instrument.h;
   if (horizontal > kTolerance + kSlack || std::fabs(height) > kTolerance + kSlack) {
     warnings_.push_back({WarningKind::InstrumentMismatch, line, {}, horizontal, height});
   }

@@ -80,6 +80,8 @@ class Reduction {
   // the horizontal or the height difference exceeds 5 mm (in the data's unit, taken as
   // metres; 0.005 of whatever the unit is). Skipped when the station is unknown.
   void CheckAgainstInstrument(const Observation& shot, const Xyz& instrument, long line);
+  // The same for a shot the reader has just reduced, which saves reducing it twice.
+  void CheckAgainstInstrument(const Reduced& recomputed, const Xyz& instrument, long line);
   // A recorded horizontal distance beside the slope distance: warn when |s·sin ζ| is
   // more than 5 mm from it.
   void CheckHorizontalDistance(const Observation& shot, long line);

@@ -25,6 +25,10 @@ bool ParseOrigin(std::string_view text, survey::Xyz& origin) {
   return true;
 }
 
+std::string UnknownFormat(std::string_view name) {
+  return "unknown format '" + std::string(name) + "' ('tevra-survey formats' lists them)";
+}
+
 }  // namespace
 
 const char* UsageText() {
@@ -128,16 +132,14 @@ Parsed ParseOptions(int argc, char** argv) {
 
   if (!formatName.empty() && formatName != "auto") {
     o.format = survey::FindFormat(formatName);
-    if (!o.format || !o.format->read) {
-      return fail("no reader for format '" + std::string(formatName) + "'");
-    }
+    if (!o.format) return fail(UnknownFormat(formatName));
+    if (!o.format->read) return fail("format '" + std::string(formatName) + "' has no reader");
   }
   if (o.command == Command::Convert) {
     if (targetName.empty()) return fail("'convert' needs --to NAME");
     o.target = survey::FindFormat(targetName);
-    if (!o.target || !o.target->write) {
-      return fail("no writer for format '" + std::string(targetName) + "'");
-    }
+    if (!o.target) return fail(UnknownFormat(targetName));
+    if (!o.target->write) return fail("format '" + std::string(targetName) + "' has no writer");
   } else if (!targetName.empty()) {
     return fail("--to belongs to 'convert'");
   }

@@ -9,6 +9,7 @@
 
 #include "survey/lines.h"
 #include "survey/number.h"
+#include "survey/readers/emit.h"
 #include "survey/readers/readers.h"
 #include "survey/reduction.h"
 
@@ -128,10 +129,7 @@ void AreReader::Close() {
 ReadResult ReadAre(std::string_view input, const ReadOptions& options) {
   ReadResult result;
   AreReader reader(options, result);
-  LineCursor cursor(input);
-  std::string_view line;
-  long number;
-  while (cursor.Next(line, number)) reader.Line(line, number);
+  FeedLines(input, reader);
   reader.Finish();
   return result;
 }

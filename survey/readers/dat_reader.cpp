@@ -27,15 +27,15 @@ std::size_t SplitFields(std::string_view line, std::string_view (&fields)[kMaxFi
 
 bool IsNumber(std::string_view field) { return ParseDecimal(field).has_value(); }
 
-// How many points the input can hold at most: a point takes a line and three commas.
-// Reserving that much keeps a large list from peaking at three times its size while the
-// vector grows; the cap keeps a pathological input from asking for more than it needs.
+// How many points the input can hold at most: a point takes a line, and six bytes at
+// least with its line end (`,,1,2`). Reserving that much keeps a large list from peaking
+// at three times its size while the vector grows; the byte bound and the cap keep a
+// pathological input (blank lines, commas) from asking for more than it needs.
 std::size_t PointsAtMost(std::string_view input) {
   constexpr std::size_t kCap = std::size_t{1} << 24;
-  std::size_t lines = static_cast<std::size_t>(std::count(input.begin(), input.end(), '\n'));
-  if (lines == 0) lines = static_cast<std::size_t>(std::count(input.begin(), input.end(), '\r'));
-  const std::size_t commas = static_cast<std::size_t>(std::count(input.begin(), input.end(), ','));
-  return std::min({lines + 1, commas / 3 + 1, kCap});
+  std::size_t lines = CountByte(input, '\n');
+  if (lines == 0) lines = CountByte(input, '\r');
+  return std::min({lines + 1, (input.size() + 1) / 6 + 1, kCap});
 }
 
 }  // namespace

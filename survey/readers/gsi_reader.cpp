@@ -8,14 +8,17 @@
 // views per line and allocates nothing per line beyond the point it makes.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <bitset>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string_view>
 
 #include "survey/angle.h"
 #include "survey/lines.h"
+#include "survey/readers/emit.h"
 #include "survey/readers/readers.h"
 #include "survey/reduction.h"
 
@@ -23,6 +26,50 @@ namespace survey {
 namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Eight bytes at a time, as one number whose first byte is its lowest: the scans below
+// take a million lines' words in steps of eight instead of one byte at a time. Only on
+// little-endian machines; elsewhere the byte loops do the same work.
+constexpr bool kEightAtOnce = std::endian::native == std::endian::little;
+constexpr std::uint64_t kEach(std::uint8_t byte) { return 0x0101010101010101ULL * byte; }
+
+std::uint64_t LoadEight(const char* p) {
+  std::uint64_t v;
+  std::memcpy(&v, p, 8);
+  return v;
+}
+
+// The high bit of each byte that is zero, exact for the lowest such byte (a borrow may
+// mark bytes above it, which are never looked at).
+std::uint64_t ZeroBytes(std::uint64_t v) { return (v - kEach(1)) & ~v & kEach(0x80); }
+
+// Where the word starting at `from` ends: the next blank or tab, or the end of the line.
+std::size_t WordEnd(std::string_view line, std::size_t from) {
+  std::size_t at = from;
+  if constexpr (kEightAtOnce) {
+    for (; at + 8 <= line.size(); at += 8) {
+      const std::uint64_t v = LoadEight(line.data() + at);
+      if (const std::uint64_t hit = ZeroBytes(v ^ kEach(' ')) | ZeroBytes(v ^ kEach('\t')))
+        return at + static_cast<std::size_t>(std::countr_zero(hit) / 8);
+    }
+  }
+  while (at < line.size() && line[at] != ' ' && line[at] != '\t') ++at;
+  return at;
+}
+
+// The value of eight ASCII digits, or false when one of them is not a digit.
+bool EightDigits(const char* p, std::uint64_t& value) {
+  std::uint64_t v = LoadEight(p);
+  // A digit is 0x30-0x39: high nibble 3, and adding 6 keeps it below 0x40.
+  if (((v & kEach(0xF0)) | (((v + kEach(0x06)) & kEach(0xF0)) >> 4)) != kEach(0x33)) return false;
+  v -= kEach('0');
+  v = v * 10 + (v >> 8);  // pairs of digits in every other byte
+  v = (((v & 0x000000FF000000FFULL) * (100 + (1000000ULL << 32))) +
+       (((v >> 16) & 0x000000FF000000FFULL) * (1 + (10000ULL << 32)))) >>
+      32;
+  value = v;
+  return true;
+}
 
 struct Word {
   std::string_view text;  // the whole word, for warnings
@@ -82,8 +129,7 @@ void GsiReader::Line(std::string_view line, long number) {
   int firstWi = -1;
   std::size_t at = 0;
   while (at < line.size()) {
-    std::size_t end = at;
-    while (end < line.size() && line[end] != ' ' && line[end] != '\t') ++end;
+    const std::size_t end = WordEnd(line, at);
     std::string_view token = line.substr(at, end - at);
     at = end + 1;
     if (token.empty()) continue;
@@ -118,6 +164,19 @@ bool GsiReader::Digits(const Word& word, std::int64_t& n, bool& missing) {
   if (word.data.empty() || word.data.size() > 18) {
     Warn(WarningKind::DamagedRecord, word.text);
     return false;
+  }
+  if constexpr (kEightAtOnce) {
+    // GSI-8 and GSI-16 data are one or two runs of eight digits.
+    if (word.data.size() % 8 == 0) {
+      const bool sixteen = word.data.size() == 16;
+      std::uint64_t first = 0, second = 0;
+      const char* p = word.data.data();
+      if (EightDigits(p, first) && (!sixteen || EightDigits(p + 8, second))) {
+        n = static_cast<std::int64_t>(sixteen ? first * 100000000 + second : first);
+        if (word.negative) n = -n;
+        return true;
+      }
+    }
   }
   for (char c : word.data) {
     if (c == '-') {
@@ -207,15 +266,13 @@ bool GsiReader::Angle(int wi, std::optional<double>& out) {
 
 std::string_view GsiReader::Text(int wi) const {
   if (!Has(wi)) return {};
-  std::string_view data = words_[wi].data;
-  bool dash = false, onlyZeroDash = true;
-  for (char c : data) {
-    if (c == '-') dash = true;
-    if (c != '-' && c != '0') onlyZeroDash = false;
-  }
-  if (dash && onlyZeroDash) return {};
-  std::size_t first = data.find_first_not_of('0');
+  const std::string_view data = words_[wi].data;
+  if (data.empty()) return {};
+  const std::size_t first = data.find_first_not_of('0');
   if (first == std::string_view::npos) return data.substr(data.size() - 1);  // "0"
+  // Only zeros and dashes: a missing value.
+  if (data[first] == '-' && data.find_first_not_of("0-", first) == std::string_view::npos)
+    return {};
   return data.substr(first);
 }
 
@@ -285,7 +342,7 @@ void GsiReader::Shot(std::string_view name, std::string_view code) {
   if (slope && horizontal) reduction_.CheckHorizontalDistance(shot, line_);
   if (e && n) {
     Xyz instrument{*e, *n, h};
-    reduction_.CheckAgainstInstrument(shot, instrument, line_);
+    reduction_.CheckAgainstInstrument(*reduced, instrument, line_);
     if (!instrument.h) instrument.h = reduced->at.h;
     Emit(name, code, instrument, PointKind::Observation);
   } else {
@@ -294,14 +351,7 @@ void GsiReader::Shot(std::string_view name, std::string_view code) {
 }
 
 void GsiReader::Emit(std::string_view name, std::string_view code, const Xyz& at, PointKind kind) {
-  Point& point = result_.points.emplace_back();
-  point.name.assign(name);
-  point.code.assign(code);
-  point.e = at.e;
-  point.n = at.n;
-  point.h = at.h;
-  point.line = line_;
-  point.kind = kind;
+  AddPoint(result_, name, code, at, line_, kind);
 }
 
 // Lines that look like GSI blocks: blank-separated words of 15 or 23 characters, each
@@ -332,14 +382,11 @@ ReadResult ReadGsi(std::string_view input, const ReadOptions& options) {
   ReadResult result;
   // One point per line at most; reserving up front keeps a growing vector from holding
   // twice the points at its peak.
-  std::size_t lines = static_cast<std::size_t>(std::count(input.begin(), input.end(), '\n'));
-  if (lines == 0) lines = static_cast<std::size_t>(std::count(input.begin(), input.end(), '\r'));
+  std::size_t lines = CountByte(input, '\n');
+  if (lines == 0) lines = CountByte(input, '\r');
   result.points.reserve(lines + 1);
   GsiReader reader(options, result);
-  LineCursor cursor(input);
-  std::string_view line;
-  long number;
-  while (cursor.Next(line, number)) reader.Line(line, number);
+  FeedLines(input, reader);
   return result;
 }
 

@@ -11,6 +11,7 @@
 #include "survey/angle.h"
 #include "survey/lines.h"
 #include "survey/number.h"
+#include "survey/readers/emit.h"
 #include "survey/readers/readers.h"
 #include "survey/reduction.h"
 
@@ -181,9 +182,7 @@ void Gts7Reader::Line(std::string_view line, long number) {
 
 std::optional<double> Gts7Reader::AngleValue(std::string_view text, long line) {
   if (text.empty()) return std::nullopt;
-  std::optional<double> angle = ParseAngle(text, angleUnit_);
-  if (!angle) Warn(WarningKind::NotDmsAngle, line, text);
-  return angle;
+  return AngleOrWarn(text, angleUnit_, line, result_.warnings);
 }
 
 void Gts7Reader::Units(const Values& values) {
@@ -304,8 +303,7 @@ void Gts7Reader::ListRow(std::string_view line, long number) {
 void Gts7Reader::Emit(std::string_view name, std::string_view code, const Xyz& at, long line,
                       PointKind kind) {
   if (!name.empty()) reduction_.Remember(name, at);
-  result_.points.push_back(
-      Point{std::string(name), std::string(code), at.e, at.n, at.h, line, kind});
+  AddPoint(result_, name, code, at, line, kind);
 }
 
 }  // namespace
@@ -313,10 +311,7 @@ void Gts7Reader::Emit(std::string_view name, std::string_view code, const Xyz& a
 ReadResult ReadGts7(std::string_view input, const ReadOptions& options) {
   ReadResult result;
   Gts7Reader reader(options, result);
-  LineCursor cursor(input);
-  std::string_view line;
-  long number;
-  while (cursor.Next(line, number)) reader.Line(line, number);
+  FeedLines(input, reader);
   reader.Finish();
   return result;
 }

@@ -15,6 +15,7 @@
 
 #include "survey/angle.h"
 #include "survey/number.h"
+#include "survey/readers/emit.h"
 #include "survey/readers/readers.h"
 #include "survey/reduction.h"
 
@@ -242,8 +243,7 @@ void StreamReader::OpenStation() {
   reduction_.SetStation(setup_.name, std::nullopt, setup_.i, setup_.line);
   reduction_.SetOriented();  // ω = 0: the unknown-station warning already says it
   const Xyz& at = reduction_.StationAt();
-  result_.points.push_back(
-      Point{setup_.name, setup_.code, at.e, at.n, at.h, setup_.line, PointKind::Station});
+  AddPoint(result_, setup_.name, setup_.code, at, setup_.line, PointKind::Station);
 }
 
 void StreamReader::CloseShot() {
@@ -264,10 +264,10 @@ void StreamReader::CloseShot() {
       }
       if (!layoutWarned_) Warn(WarningKind::UnverifiedLayout, shot_.line, "coordinate pieces");
       layoutWarned_ = true;
-      result_.points.push_back(
-          Point{shot_.name, shot_.code, *shot_.y / 1000, *shot_.x / 1000,
-                shot_.z ? std::optional<double>(*shot_.z / 1000) : std::nullopt, shot_.line,
-                PointKind::Coordinate});
+      AddPoint(result_, shot_.name, shot_.code,
+               Xyz{*shot_.y / 1000, *shot_.x / 1000,
+                   shot_.z ? std::optional<double>(*shot_.z / 1000) : std::nullopt},
+               shot_.line, PointKind::Coordinate);
       break;
     default:
       Warn(WarningKind::UnsupportedRecord, shot_.line, std::string_view(&shot_.mode, 1));
@@ -296,8 +296,7 @@ void StreamReader::Measured(Shot& shot) {
   std::optional<Reduced> reduced = reduction_.Reduce(observation, shot.line);
   if (!reduced) return;
   if (horizontal) reduction_.CheckHorizontalDistance(observation, shot.line);
-  result_.points.push_back(Point{shot.name, shot.code, reduced->at.e, reduced->at.n, reduced->at.h,
-                                 shot.line, PointKind::Observation});
+  AddPoint(result_, shot.name, shot.code, reduced->at, shot.line, PointKind::Observation);
 }
 
 }  // namespace

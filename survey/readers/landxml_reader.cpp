@@ -11,6 +11,7 @@
 
 #include "survey/angle.h"
 #include "survey/number.h"
+#include "survey/readers/emit.h"
 #include "survey/readers/readers.h"
 
 namespace survey {
@@ -35,6 +36,9 @@ class LandXmlReader {
   explicit LandXmlReader(const ReadOptions& options) : options_(options) {}
 
   bool Parse(std::string_view input, Warnings& warnings, LinearUnit& unit) {
+    // A Ctrl-Z ends the data here as in every other format (and is no XML character):
+    // what follows it is transfer padding, and its lines are not the file's.
+    input = input.substr(0, input.find('\x1a'));
     QXmlStreamReader xml(
         QByteArray::fromRawData(input.data(), static_cast<qsizetype>(input.size())));
     // The setup or shot whose child point is being read (an index: the vector grows).
@@ -168,15 +172,7 @@ class LandXmlReader {
 
  private:
   static void Add(ReadResult& result, const Element& e, const Xyz& at, PointKind kind) {
-    Point p;
-    p.name = e.name;
-    p.code = e.code;
-    p.e = at.e;
-    p.n = at.n;
-    p.h = at.h;
-    p.line = e.line;
-    p.kind = kind;
-    result.points.push_back(std::move(p));
+    AddPoint(result, e.name, e.code, at, e.line, kind);
   }
 
   static std::optional<Xyz> Coordinates(const QString& text, bool swapped) {

@@ -10,17 +10,6 @@
 namespace survey {
 namespace {
 
-// A value block: the type in its first two characters, then the value and the unit.
-ZeissValue Value(std::string_view block) {
-  ZeissValue v;
-  v.type = Trim(block.substr(0, 2));
-  std::string_view rest = Trim(block.substr(std::min<std::size_t>(2, block.size())));
-  const std::size_t blank = std::min(rest.find(' '), rest.size());
-  v.value = rest.substr(0, blank);
-  v.unit = Trim(rest.substr(blank));
-  return v;
-}
-
 bool Blank(std::string_view text) { return Trim(text).empty(); }
 
 // Columns 22-48 as the block's offsets 0-26.
@@ -68,7 +57,7 @@ ReadResult ReadM5(std::string_view input, const ReadOptions& options) {
     if (!r.text && !type.starts_with("PI")) continue;
     Identify(f[2].substr(std::min<std::size_t>(4, f[2].size())), r);
     for (std::size_t i = 3; i < 6 && i < f.count; ++i) {
-      const ZeissValue v = Value(f[i]);
+      const ZeissValue v = ZeissValueBlock(f[i]);
       if (!v.type.empty()) r.values[r.count++] = v;
     }
     records.Add(r);

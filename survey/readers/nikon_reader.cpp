@@ -7,6 +7,7 @@
 #include "survey/angle.h"
 #include "survey/lines.h"
 #include "survey/number.h"
+#include "survey/readers/emit.h"
 #include "survey/readers/fields.h"
 #include "survey/readers/readers.h"
 
@@ -185,7 +186,7 @@ class NikonReader {
       return Warn(WarningKind::DamagedRecord, number, type);
     const std::string_view name = Trim(f[1]);
     reduction_.Remember(name, at);
-    AddPoint(name, Trim(Rest(f, 6)), at, number, PointKind::Coordinate);
+    AddPoint(result_, name, Trim(Rest(f, 6)), at, number, PointKind::Coordinate);
   }
 
   // ST: station, id, backsight, id, i, backsight azimuth, backsight circle reading.
@@ -203,7 +204,7 @@ class NikonReader {
     const std::string_view backsight = Trim(f[3]);
     reduction_.OrientFromBacksight(backsight.empty() ? std::nullopt : reduction_.Find(backsight),
                                    azimuth, reading.value_or(0), number);
-    AddPoint(name, {}, reduction_.StationAt(), number, PointKind::Station);
+    AddPoint(result_, name, {}, reduction_.StationAt(), number, PointKind::Station);
 
     backsightName_.assign(backsight);
     backsightF1Pending_ = backsightF2Pending_ = true;
@@ -264,7 +265,7 @@ class NikonReader {
     } else {
       reduction_.Remember(name, reduced->at);
     }
-    AddPoint(name, code, reduced->at, number, PointKind::Observation);
+    AddPoint(result_, name, code, reduced->at, number, PointKind::Observation);
   }
 
   // A code is free text and may hold a comma: field i and all that follows it.
@@ -278,25 +279,8 @@ class NikonReader {
   bool OptionalAngle(std::string_view field, std::optional<double>& angle, long number) {
     field = Trim(field);
     if (field.empty()) return true;
-    angle = ParseAngle(field, settings_.angle);
-    if (angle) return true;
-    Warn(settings_.angle == AngleUnit::DmsText ? WarningKind::NotDmsAngle
-                                               : WarningKind::DamagedRecord,
-         number, field);
-    return false;
-  }
-
-  void AddPoint(std::string_view name, std::string_view code, const Xyz& at, long number,
-                PointKind kind) {
-    Point p;
-    p.name.assign(name);
-    p.code.assign(code);
-    p.e = at.e;
-    p.n = at.n;
-    p.h = at.h;
-    p.line = number;
-    p.kind = kind;
-    result_.points.push_back(std::move(p));
+    angle = AngleOrWarn(field, settings_.angle, number, result_.warnings);
+    return angle.has_value();
   }
 
   void WarnDefaults() {

@@ -7,6 +7,7 @@
 #include "survey/angle.h"
 #include "survey/lines.h"
 #include "survey/number.h"
+#include "survey/readers/emit.h"
 #include "survey/readers/fields.h"
 #include "survey/readers/readers.h"
 
@@ -137,7 +138,7 @@ class Rw5Reader {
     if (!Coordinates(r, at) || !at) return Warn(WarningKind::DamagedRecord, number, "SP");
     const std::string_view name = r.Get("PN").value_or(std::string_view{});
     reduction_.Remember(name, *at);
-    AddPoint(name, r.note, *at, number, PointKind::Coordinate);
+    AddPoint(result_, name, r.note, *at, number, PointKind::Coordinate);
   }
 
   void Occupy(const Record& r, long number) {
@@ -147,7 +148,7 @@ class Rw5Reader {
     if (!at) at = reduction_.Find(name);
     if (at) reduction_.Remember(name, *at);
     reduction_.SetStation(name, at, instrumentHeight_.value_or(0), number);
-    AddPoint(name, r.note, reduction_.StationAt(), number, PointKind::Station);
+    AddPoint(result_, name, r.note, reduction_.StationAt(), number, PointKind::Station);
     backsightAzimuth_ = 0;
   }
 
@@ -242,7 +243,7 @@ class Rw5Reader {
     if (!reduced) return;
     const std::string_view name = r.Get("FP").value_or(std::string_view{});
     reduction_.Remember(name, reduced->at);
-    AddPoint(name, r.note, reduced->at, number, PointKind::Observation);
+    AddPoint(result_, name, r.note, reduced->at, number, PointKind::Observation);
   }
 
   // `N12.3456E`: the quadrant letters around a DMS (or gon) bearing.
@@ -264,24 +265,7 @@ class Rw5Reader {
   }
 
   std::optional<double> Angle(std::string_view text, long number) {
-    const auto angle = ParseAngle(text, angleUnit_);
-    if (!angle)
-      Warn(angleUnit_ == AngleUnit::DmsText ? WarningKind::NotDmsAngle : WarningKind::DamagedRecord,
-           number, text);
-    return angle;
-  }
-
-  void AddPoint(std::string_view name, std::string_view code, const Xyz& at, long number,
-                PointKind kind) {
-    Point p;
-    p.name.assign(name);
-    p.code.assign(code);
-    p.e = at.e;
-    p.n = at.n;
-    p.h = at.h;
-    p.line = number;
-    p.kind = kind;
-    result_.points.push_back(std::move(p));
+    return AngleOrWarn(text, angleUnit_, number, result_.warnings);
   }
 
   void Warn(WarningKind kind, long number, std::string_view text) {

@@ -9,6 +9,7 @@
 #include "survey/angle.h"
 #include "survey/lines.h"
 #include "survey/number.h"
+#include "survey/readers/emit.h"
 #include "survey/readers/readers.h"
 #include "survey/reduction.h"
 
@@ -323,8 +324,7 @@ void SdrReader::Shot(std::string_view line) {
 
 void SdrReader::Emit(std::string_view name, std::string_view code, const Xyz& at, PointKind kind) {
   if (!name.empty()) reduction_.Remember(name, at);
-  result_.points.push_back(
-      Point{std::string(name), std::string(code), at.e, at.n, at.h, line_, kind});
+  AddPoint(result_, name, code, at, line_, kind);
 }
 
 }  // namespace
@@ -332,10 +332,7 @@ void SdrReader::Emit(std::string_view name, std::string_view code, const Xyz& at
 ReadResult ReadSdr(std::string_view input, const ReadOptions& options) {
   ReadResult result;
   SdrReader reader(input, options, result);
-  LineCursor cursor(input);
-  std::string_view line;
-  long number;
-  while (cursor.Next(line, number)) reader.Line(line, number);
+  FeedLines(input, reader);
   return result;
 }
 

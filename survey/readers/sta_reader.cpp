@@ -6,6 +6,7 @@
 #include "survey/angle.h"
 #include "survey/lines.h"
 #include "survey/number.h"
+#include "survey/readers/emit.h"
 #include "survey/readers/fields.h"
 #include "survey/readers/readers.h"
 
@@ -75,7 +76,7 @@ class StaReader {
       if (at) reduction_.Remember(name, *at);
       else at = reduction_.Find(name);
       reduction_.SetStation(name, at, i.value_or(0), h.line);
-      AddPoint(name, h.values[2], reduction_.StationAt(), h.line, PointKind::Station);
+      AddPoint(result_, name, h.values[2], reduction_.StationAt(), h.line, PointKind::Station);
     } else if (h.keyword == "BKB") {
       const auto azimuth = Angle(h.values[1], h.line);
       const auto reading = Angle(h.values[2], h.line);
@@ -86,7 +87,7 @@ class StaReader {
       if (data.empty()) return;
       if (!Coordinates(data, values, at, dataLine) || !at) return;
       reduction_.Remember(name, *at);
-      AddPoint(name, h.values[2], *at, h.line, PointKind::Coordinate);
+      AddPoint(result_, name, h.values[2], *at, h.line, PointKind::Coordinate);
     } else if (h.keyword == "SD" || h.keyword == "BS") {
       if (data != "HVD") return;  // angles only: no point
       Observation shot;
@@ -103,8 +104,8 @@ class StaReader {
       const auto reduced = reduction_.Reduce(shot, h.line);
       if (!reduced) return;
       reduction_.Remember(name, reduced->at);
-      AddPoint(name, h.keyword == "SD" ? h.values[2] : std::string_view{}, reduced->at, h.line,
-               PointKind::Observation);
+      AddPoint(result_, name, h.keyword == "SD" ? h.values[2] : std::string_view{}, reduced->at,
+               h.line, PointKind::Observation);
     }
     // SA (angles only) and NOTE make no point.
   }
@@ -130,22 +131,7 @@ class StaReader {
 
   std::optional<double> Angle(std::string_view text, long line) {
     if (text.empty()) return std::nullopt;
-    const auto angle = ParseAngle(text, AngleUnit::DmsText);
-    if (!angle) Warn(WarningKind::NotDmsAngle, line, text);
-    return angle;
-  }
-
-  void AddPoint(std::string_view name, std::string_view code, const Xyz& at, long line,
-                PointKind kind) {
-    Point p;
-    p.name.assign(name);
-    p.code.assign(code);
-    p.e = at.e;
-    p.n = at.n;
-    p.h = at.h;
-    p.line = line;
-    p.kind = kind;
-    result_.points.push_back(std::move(p));
+    return AngleOrWarn(text, AngleUnit::DmsText, line, result_.warnings);
   }
 
   void Warn(WarningKind kind, long line, std::string_view text) {

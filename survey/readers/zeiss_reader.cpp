@@ -10,16 +10,6 @@
 namespace survey {
 namespace {
 
-ZeissValue Value(std::string_view block) {
-  ZeissValue v;
-  v.type = Trim(block.substr(0, 2));
-  std::string_view rest = Trim(block.substr(std::min<std::size_t>(2, block.size())));
-  const std::size_t blank = std::min(rest.find(' '), rest.size());
-  v.value = rest.substr(0, blank);
-  v.unit = Trim(rest.substr(blank));
-  return v;
-}
-
 std::string_view Columns(std::string_view line, std::size_t first, std::size_t last) {
   return first - 1 < line.size() ? line.substr(first - 1, last - first + 1) : std::string_view{};
 }
@@ -74,7 +64,7 @@ ReadResult ReadZeiss(std::string_view input, const ReadOptions& options) {
       r.code = Trim(Columns(ident, 4, 6));
       r.name = Trim(Columns(ident, 7, 10));
       for (std::size_t i = id + 1; i < f.count; ++i) {
-        const ZeissValue v = Value(f[i]);
+        const ZeissValue v = ZeissValueBlock(f[i]);
         if (!v.type.empty()) r.values[r.count++] = v;
       }
     } else if (!Rec500(line, r)) {

@@ -1,11 +1,23 @@
 #include "survey/readers/zeiss_records.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "survey/angle.h"
 #include "survey/number.h"
+#include "survey/readers/emit.h"
 
 namespace survey {
+
+ZeissValue ZeissValueBlock(std::string_view block) {
+  ZeissValue v;
+  v.type = Trim(block.substr(0, 2));
+  std::string_view rest = Trim(block.substr(std::min<std::size_t>(2, block.size())));
+  const std::size_t blank = std::min(rest.find(' '), rest.size());
+  v.value = rest.substr(0, blank);
+  v.unit = Trim(rest.substr(blank));
+  return v;
+}
 
 ZeissRecords::ZeissRecords(const ReadOptions& options) : reduction_(options, result_.warnings) {}
 
@@ -90,7 +102,7 @@ void ZeissRecords::Add(const ZeissRecord& r) {
   if (pending_ && pending_->name == r.name) {
     if (pending_->reducible) reduction_.CheckAgainstInstrument(pending_->shot, at, pending_->line);
     reduction_.Remember(r.name, at);
-    AddPoint(pending_->name, pending_->code, at, pending_->line, PointKind::Observation);
+    AddPoint(result_, pending_->name, pending_->code, at, pending_->line, PointKind::Observation);
     pending_.reset();
     return;
   }
@@ -98,9 +110,9 @@ void ZeissRecords::Add(const ZeissRecord& r) {
   reduction_.Remember(r.name, at);
   if (r.station) {
     reduction_.SetStation(r.name, at, reduction_.InstrumentHeight(), r.line);
-    AddPoint(r.name, r.code, at, r.line, PointKind::Station);
+    AddPoint(result_, r.name, r.code, at, r.line, PointKind::Station);
   } else {
-    AddPoint(r.name, r.code, at, r.line, PointKind::Coordinate);
+    AddPoint(result_, r.name, r.code, at, r.line, PointKind::Coordinate);
   }
 }
 
@@ -118,7 +130,7 @@ void ZeissRecords::Flush() {
   const auto reduced = reduction_.Reduce(p.shot, p.line);
   if (!reduced) return;
   reduction_.Remember(p.name, reduced->at);
-  AddPoint(p.name, p.code, reduced->at, p.line, PointKind::Observation);
+  AddPoint(result_, p.name, p.code, reduced->at, p.line, PointKind::Observation);
 }
 
 std::optional<double> ZeissRecords::Angle(const ZeissValue& v, long line) {
@@ -136,24 +148,7 @@ std::optional<double> ZeissRecords::Angle(const ZeissValue& v, long line) {
     Warn(WarningKind::UnknownUnit, line, v.unit);
     return std::nullopt;
   }
-  const auto angle = ParseAngle(v.value, unit);
-  if (!angle)
-    Warn(unit == AngleUnit::DmsText ? WarningKind::NotDmsAngle : WarningKind::DamagedRecord, line,
-         v.value);
-  return angle;
-}
-
-void ZeissRecords::AddPoint(std::string_view name, std::string_view code, const Xyz& at, long line,
-                            PointKind kind) {
-  Point p;
-  p.name.assign(name);
-  p.code.assign(code);
-  p.e = at.e;
-  p.n = at.n;
-  p.h = at.h;
-  p.line = line;
-  p.kind = kind;
-  result_.points.push_back(std::move(p));
+  return AngleOrWarn(v.value, unit, line, result_.warnings);
 }
 
 void ZeissRecords::Warn(WarningKind kind, long line, std::string_view text) {

@@ -19,6 +19,10 @@ struct ZeissValue {
   std::string_view unit;   // "m", "ft", "gon", "grd", "deg", "DMS", "mil"; may be empty
 };
 
+// A value block, `|`-separated in M5, R4 and R5: the type in its first two characters,
+// then the value and the unit.
+ZeissValue ZeissValueBlock(std::string_view block);
+
 struct ZeissRecord {
   bool text = false;  // TI / TR: settings that persist
   std::string_view name;
@@ -47,8 +51,6 @@ class ZeissRecords {
 
   std::optional<double> Angle(const ZeissValue& v, long line);
   void Flush();
-  void AddPoint(std::string_view name, std::string_view code, const Xyz& at, long line,
-                PointKind kind);
 
   ReadResult result_;
   Reduction reduction_;

@@ -2,6 +2,7 @@
 // point has one), 3 decimals, no header.
 #include <string>
 
+#include "survey/number.h"
 #include "survey/writers/fixed_text.h"
 #include "survey/writers/writers.h"
 
@@ -11,18 +12,7 @@ WriteResult WriteAre(std::span<const Point> points, const WriteContext&) {
   constexpr std::size_t kLongest = 12;
   WriteResult result;
   for (const Point& point : points) {
-    std::optional<MisfitReason> reason;
-    if (point.name.empty()) {
-      reason = MisfitReason::NameEmpty;
-    } else if (point.name.size() > kLongest) {
-      reason = MisfitReason::NameTooLong;
-    } else if (!IsPrintableAscii(point.name, true)) {
-      reason = MisfitReason::NameCharacters;
-    } else if (point.code.size() > kLongest) {
-      reason = MisfitReason::CodeTooLong;
-    } else if (!IsPrintableAscii(point.code, true)) {
-      reason = MisfitReason::CodeCharacters;
-    }
+    const std::optional<MisfitReason> reason = TextMisfit(point, kLongest, IsAsciiText);
     if (reason) result.misfits.push_back({point.line, point.name, *reason});
   }
   if (!result.misfits.empty()) return result;
@@ -31,9 +21,9 @@ WriteResult WriteAre(std::span<const Point> points, const WriteContext&) {
   for (const Point& point : points) {
     out += "5=" + point.name + "\r\n";
     if (!point.code.empty()) out += "4=" + point.code + "\r\n";
-    out += "37=" + FixedText(point.n, 3) + "\r\n";
-    out += "38=" + FixedText(point.e, 3) + "\r\n";
-    if (point.h) out += "39=" + FixedText(*point.h, 3) + "\r\n";
+    out += "37=" + FormatFixed(point.n, 3) + "\r\n";
+    out += "38=" + FormatFixed(point.e, 3) + "\r\n";
+    if (point.h) out += "39=" + FormatFixed(*point.h, 3) + "\r\n";
   }
   return result;
 }

@@ -1,36 +1,21 @@
 #include "survey/writers/fixed_text.h"
 
 #include <cmath>
-#include <cstdio>
+
+#include "survey/number.h"
 
 namespace survey {
 
 std::optional<std::uint64_t> ScaledMagnitude(double value, int decimals, double largest) {
-  if (!std::isfinite(value)) return std::nullopt;
-  double scaled = std::round(std::fabs(value) * std::pow(10.0, decimals));
-  if (scaled > largest) return std::nullopt;
-  return static_cast<std::uint64_t>(scaled);
-}
-
-std::string FixedText(double value, int decimals) {
-  std::optional<std::uint64_t> scaled = ScaledMagnitude(value, decimals, 9e18);
-  if (!scaled) {
-    // Beyond 64-bit integers: no instrument field holds such a number, but say it fully.
-    char buffer[512];
-    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
-    return buffer;
-  }
-  std::uint64_t unit = 1;
-  for (int k = 0; k < decimals; ++k) unit *= 10;
-  std::string text = (value < 0 && *scaled != 0) ? "-" : "";
-  text += std::to_string(*scaled / unit);
-  if (decimals > 0) {
-    std::string fraction = std::to_string(*scaled % unit);
-    text += '.';
-    text.append(static_cast<std::size_t>(decimals) - fraction.size(), '0');
-    text += fraction;
-  }
-  return text;
+  // Beyond this, the digits would not fit 64 bits, nor any instrument's field.
+  if (!std::isfinite(value) || std::fabs(value) * std::pow(10.0, decimals) >= 1e19)
+    return std::nullopt;
+  // The digits of the decimal text, so that a field rounds as every other writer does.
+  std::uint64_t scaled = 0;
+  for (const char c : FormatFixed(std::fabs(value), decimals))
+    if (c != '.') scaled = scaled * 10 + static_cast<std::uint64_t>(c - '0');
+  if (static_cast<double>(scaled) > largest) return std::nullopt;
+  return scaled;
 }
 
 bool IsPrintableAscii(std::string_view text, bool innerBlanks) {

@@ -31,21 +31,13 @@ WriteResult WriteGsi(std::span<const Point> points, const WriteContext& context,
   const char* info = feet ? "..11" : "..10";
   WriteResult result;
   for (const Point& point : points) {
-    std::optional<MisfitReason> reason;
-    if (point.name.empty()) {
-      reason = MisfitReason::NameEmpty;
-    } else if (point.name.size() > width) {
-      reason = MisfitReason::NameTooLong;
-    } else if (!TextFits(point.name, width)) {
-      reason = MisfitReason::NameCharacters;
-    } else if (point.code.size() > width) {
-      reason = MisfitReason::CodeTooLong;
-    } else if (!point.code.empty() && !TextFits(point.code, width)) {
-      reason = MisfitReason::CodeCharacters;
-    } else if (!ScaledMagnitude(point.e, 3, largest) || !ScaledMagnitude(point.n, 3, largest) ||
-               (point.h && !ScaledMagnitude(*point.h, 3, largest))) {
+    std::optional<MisfitReason> reason = TextMisfit(point, width, [width](std::string_view text) {
+      return TextFits(text, width);
+    });
+    if (!reason &&
+        (!ScaledMagnitude(point.e, 3, largest) || !ScaledMagnitude(point.n, 3, largest) ||
+         (point.h && !ScaledMagnitude(*point.h, 3, largest))))
       reason = MisfitReason::ValueTooLarge;
-    }
     if (reason) result.misfits.push_back({point.line, point.name, *reason});
   }
   if (!result.misfits.empty()) return result;

@@ -2,6 +2,7 @@
 // point leaves H empty and a point without a code ends at the last comma.
 #include <string>
 
+#include "survey/number.h"
 #include "survey/writers/fixed_text.h"
 #include "survey/writers/writers.h"
 
@@ -33,18 +34,9 @@ bool TextFits(std::string_view text) {
 WriteResult WriteGts7(std::span<const Point> points, const WriteContext&) {
   WriteResult result;
   for (const Point& point : points) {
-    std::optional<MisfitReason> reason;
-    if (point.name.empty()) {
-      reason = MisfitReason::NameEmpty;
-    } else if (point.name.size() > kLongest) {
-      reason = MisfitReason::NameTooLong;
-    } else if (!TextFits(point.name) || LooksLikeKeyword(point.name)) {
-      reason = MisfitReason::NameCharacters;
-    } else if (point.code.size() > kLongest) {
-      reason = MisfitReason::CodeTooLong;
-    } else if (!TextFits(point.code)) {
-      reason = MisfitReason::CodeCharacters;
-    }
+    std::optional<MisfitReason> reason = TextMisfit(point, kLongest, TextFits);
+    // A name that reads back as a keyword record would not read back as a point.
+    if (!reason && LooksLikeKeyword(point.name)) reason = MisfitReason::NameCharacters;
     if (reason) result.misfits.push_back({point.line, point.name, *reason});
   }
   if (!result.misfits.empty()) return result;
@@ -53,11 +45,11 @@ WriteResult WriteGts7(std::span<const Point> points, const WriteContext&) {
   for (const Point& point : points) {
     out += point.name;
     out += ',';
-    out += FixedText(point.e, 3);
+    out += FormatFixed(point.e, 3);
     out += ',';
-    out += FixedText(point.n, 3);
+    out += FormatFixed(point.n, 3);
     out += ',';
-    if (point.h) out += FixedText(*point.h, 3);
+    if (point.h) out += FormatFixed(*point.h, 3);
     out += ',';
     out += point.code;
     out += "\r\n";

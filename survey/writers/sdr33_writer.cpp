@@ -3,6 +3,7 @@
 #include <ctime>
 #include <string>
 
+#include "survey/number.h"
 #include "survey/writers/fixed_text.h"
 #include "survey/writers/writers.h"
 
@@ -35,21 +36,11 @@ std::string Now() {
 WriteResult WriteSdr33(std::span<const Point> points, const WriteContext& context) {
   WriteResult result;
   for (const Point& point : points) {
-    std::optional<MisfitReason> reason;
-    if (point.name.empty()) {
-      reason = MisfitReason::NameEmpty;
-    } else if (point.name.size() > kWidth) {
-      reason = MisfitReason::NameTooLong;
-    } else if (!IsPrintableAscii(point.name, true)) {
-      reason = MisfitReason::NameCharacters;
-    } else if (point.code.size() > kWidth) {
-      reason = MisfitReason::CodeTooLong;
-    } else if (!IsPrintableAscii(point.code, true)) {
-      reason = MisfitReason::CodeCharacters;
-    } else if (FixedText(point.e, 4).size() > kWidth || FixedText(point.n, 4).size() > kWidth ||
-               (point.h && FixedText(*point.h, 4).size() > kWidth)) {
+    std::optional<MisfitReason> reason = TextMisfit(point, kWidth, IsAsciiText);
+    if (!reason &&
+        (FormatFixed(point.e, 4).size() > kWidth || FormatFixed(point.n, 4).size() > kWidth ||
+         (point.h && FormatFixed(*point.h, 4).size() > kWidth)))
       reason = MisfitReason::ValueTooLarge;
-    }
     if (reason) result.misfits.push_back({point.line, point.name, *reason});
   }
   if (!result.misfits.empty()) return result;
@@ -69,9 +60,9 @@ WriteResult WriteSdr33(std::span<const Point> points, const WriteContext& contex
   for (const Point& point : points) {
     out += "08KI";
     Right(out, point.name);
-    Left(out, FixedText(point.e, 4));
-    Left(out, FixedText(point.n, 4));
-    Left(out, point.h ? FixedText(*point.h, 4) : std::string());
+    Left(out, FormatFixed(point.e, 4));
+    Left(out, FormatFixed(point.n, 4));
+    Left(out, point.h ? FormatFixed(*point.h, 4) : std::string());
     Left(out, point.code);
     out += "\r\n";
   }

@@ -2,7 +2,7 @@
 // rows reported on the line where they start.
 #include <gtest/gtest.h>
 
-#include "fixture_file.h"
+#include "point_table.h"
 #include "survey/format.h"
 #include "survey/readers/readers.h"
 #include "survey/writers/writers.h"
@@ -11,7 +11,7 @@ namespace survey {
 namespace {
 
 TEST(CsvTest, ReadsTheFixture) {
-  const ReadResult got = ReadCsv(FixtureBytes("csv/points.csv"), {});
+  const ReadResult got = ReadCsv(ReadFixture("csv/points.csv"), {});
   ASSERT_EQ(got.points.size(), 4u);
   EXPECT_EQ(got.points[0].kind, PointKind::Station);
   EXPECT_EQ(got.points[0].code, "");

@@ -2,7 +2,7 @@
 // no unit declared; and its writer read back through the reader.
 #include <gtest/gtest.h>
 
-#include "fixture_file.h"
+#include "point_table.h"
 #include "survey/format.h"
 #include "survey/readers/readers.h"
 #include "survey/writers/writers.h"
@@ -11,7 +11,7 @@ namespace survey {
 namespace {
 
 TEST(DatTest, ReadsTheFixture) {
-  const std::string input = FixtureBytes("dat/points.dat");
+  const std::string input = ReadFixture("dat/points.dat");
   const ReadResult got = ReadDat(input, {});
   EXPECT_EQ(got.unit, LinearUnit::Unknown);  // nothing is assumed, nothing converted
   ASSERT_EQ(got.points.size(), 5u);
@@ -42,7 +42,7 @@ TEST(DatTest, ReadsTheFixture) {
 }
 
 TEST(DatTest, DetectionTellsTheGts7ListApart) {
-  EXPECT_EQ(DetectFormat(FixtureBytes("dat/points.dat"))->name, "dat");
+  EXPECT_EQ(DetectFormat(ReadFixture("dat/points.dat"))->name, "dat");
   // name,E,N,H,code: GTS-7's list, not ours.
   EXPECT_LT(DetectDat("P12,512.345,4321.006,-1.200,K3\r\nP13,512.4,4321.1,1.0,K3\r\n"),
             kDetectThreshold);

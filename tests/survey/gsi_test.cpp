@@ -5,57 +5,51 @@
 
 #include <algorithm>
 
-#include "expect_points.h"
+#include "point_table.h"
 #include "survey/readers/readers.h"
 
+namespace survey {
 namespace {
 
-using survey::PointKind;
-using survey::WarningKind;
-using survey_test::ExpectRows;
-using survey_test::Fixture;
-using survey_test::KindsAndLines;
-using survey_test::Said;
-
 TEST(GsiReader, ExampleOneReducesFromTheStationLine) {
-  survey::ReadResult read = survey::ReadGsi(Fixture("gsi/example1.gsi"), {});
-  ExpectRows(read.points, {{PointKind::Station, "S1", "", 1000, 2000, 50, 1},
-                           {PointKind::Observation, "P1", "", 1087.0275, 1912.9725, 59.4362, 2}});
+  survey::ReadResult read = survey::ReadGsi(ReadFixture("gsi/example1.gsi"), {});
+  ExpectPoints(read.points, {{"S1", "", PointKind::Station, 1000, 2000, 50, 1},
+                             {"P1", "", PointKind::Observation, 1087.0275, 1912.9725, 59.4362, 2}});
   EXPECT_TRUE(read.warnings.empty());
   EXPECT_EQ(read.unit, survey::LinearUnit::Metre);
 }
 
 TEST(GsiReader, TrapsFile) {
-  const std::vector<survey_test::Row> rows = {
-      {PointKind::Station, "S1", "", 1000, 2000, 50, 1},
-      {PointKind::Observation, "P1", "TREE", 1087.0275, 1912.9725, 59.4362, 2},
+  const std::vector<Expected> rows = {
+      {"S1", "", PointKind::Station, 1000, 2000, 50, 1},
+      {"P1", "TREE", PointKind::Observation, 1087.0275, 1912.9725, 59.4362, 2},
       // DMS angles (unit 4) beside a 0.1 mm distance (unit 6) on a GSI-16 line.
-      {PointKind::Observation, "P2", "", 1010, 2000, 50, 4},
-      {PointKind::Coordinate, "C10", "", 500, 600, std::nullopt, 5},
-      {PointKind::Coordinate, "0", "", 1, 2, 3, 6},
-      {PointKind::Station, "ST17", "", 1519.659, 2465.244, 12.412, 10},
-      {PointKind::Observation, "850", "", 1449.720, 2444.915, 14.931, 11},
-      {PointKind::Observation, "851", "", 1449.800, 2444.915, 14.931, 15},
+      {"P2", "", PointKind::Observation, 1010, 2000, 50, 4},
+      {"C10", "", PointKind::Coordinate, 500, 600, std::nullopt, 5},
+      {"0", "", PointKind::Coordinate, 1, 2, 3, 6},
+      {"ST17", "", PointKind::Station, 1519.659, 2465.244, 12.412, 10},
+      {"850", "", PointKind::Observation, 1449.720, 2444.915, 14.931, 11},
+      {"851", "", PointKind::Observation, 1449.800, 2444.915, 14.931, 15},
       // The same setup named on the shot line: no new station row.
-      {PointKind::Observation, "852", "", 1449.7204, 2444.9153, 14.9313, 16},
-      {PointKind::Station, "", "", 0, 0, 0, 17},
-      {PointKind::Observation, "853", "", 10, 0, 1.5, 17},
+      {"852", "", PointKind::Observation, 1449.7204, 2444.9153, 14.9313, 16},
+      {"", "", PointKind::Station, 0, 0, 0, 17},
+      {"853", "", PointKind::Observation, 10, 0, 1.5, 17},
   };
   const Said said = {{WarningKind::DamagedRecord, 12},
                      {WarningKind::UnknownUnit, 13},
                      {WarningKind::MixedUnits, 14},
                      {WarningKind::InstrumentMismatch, 15}};
 
-  std::string text = Fixture("gsi/traps.gsi");
+  std::string text = ReadFixture("gsi/traps.gsi");
   survey::ReadResult read = survey::ReadGsi(text, {});
-  ExpectRows(read.points, rows);
+  ExpectPoints(read.points, rows);
   EXPECT_EQ(KindsAndLines(read.warnings), said);
   EXPECT_NEAR(read.warnings.back().a, 0.080, 0.0005);
 
   // Instruments also end lines with a lone CR.
   std::replace(text.begin(), text.end(), '\n', '\r');
   read = survey::ReadGsi(text, {});
-  ExpectRows(read.points, rows);
+  ExpectPoints(read.points, rows);
   EXPECT_EQ(KindsAndLines(read.warnings), said);
 }
 
@@ -85,4 +79,14 @@ TEST(GsiReader, GarbageIsWarnedNotFatal) {
   EXPECT_EQ(KindsAndLines(read.warnings), (Said{{WarningKind::DamagedRecord, 1}}));
 }
 
+// Words that end right after their sign: an empty point id or code is an empty text, an
+// empty number damages its record.
+TEST(GsiReader, WordsWithoutDataCharacters) {
+  survey::ReadResult read = survey::ReadGsi(ReadFixture("gsi/empty_words.gsi"), {});
+  ExpectPoints(read.points, {{"", "", PointKind::Coordinate, 1, 2, std::nullopt, 1},
+                             {"A2", "", PointKind::Coordinate, 3, 4, std::nullopt, 2}});
+  EXPECT_EQ(KindsAndLines(read.warnings), (Said{{WarningKind::DamagedRecord, 3}}));
+}
+
 }  // namespace
+}  // namespace survey

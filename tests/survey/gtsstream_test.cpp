@@ -5,36 +5,31 @@
 
 #include <algorithm>
 
-#include "expect_points.h"
+#include "point_table.h"
 #include "survey/readers/readers.h"
 
+namespace survey {
 namespace {
 
-using survey::PointKind;
-using survey::WarningKind;
-using survey_test::ExpectRows;
-using survey_test::Fixture;
-using survey_test::KindsAndLines;
-using survey_test::Said;
-
 TEST(GtsStreamReader, ExampleOneBlock) {
-  survey::ReadResult read = survey::ReadGtsStream(Fixture("gtsstream/example1.gts"), {});
-  ExpectRows(read.points, {{PointKind::Station, "S1", "", 0, 0, 0, 1},
-                           {PointKind::Observation, "P1", "TREE", 121.5602, -19.2532, 9.4362, 1}});
+  survey::ReadResult read = survey::ReadGtsStream(ReadFixture("gtsstream/example1.gts"), {});
+  ExpectPoints(read.points,
+               {{"S1", "", PointKind::Station, 0, 0, 0, 1},
+                {"P1", "TREE", PointKind::Observation, 121.5602, -19.2532, 9.4362, 1}});
   EXPECT_EQ(KindsAndLines(read.warnings), (Said{{WarningKind::StationUnknown, 1}}));
   EXPECT_EQ(read.unit, survey::LinearUnit::Metre);
 }
 
 TEST(GtsStreamReader, BlocksJoinedBeforeParsing) {
-  const std::vector<survey_test::Row> rows = {
-      {PointKind::Station, "S1", "", 0, 0, 0, 1},
-      {PointKind::Observation, "P1", "TREE", 121.5602, -19.2532, 9.4362, 1},
-      {PointKind::Observation, "P2", "", -26.7250, -44.9057, 4.0639, 1},
-      {PointKind::Observation, "P3", "", -26.7250, -44.9057, 4.0639, 2},
+  const std::vector<Expected> rows = {
+      {"S1", "", PointKind::Station, 0, 0, 0, 1},
+      {"P1", "TREE", PointKind::Observation, 121.5602, -19.2532, 9.4362, 1},
+      {"P2", "", PointKind::Observation, -26.7250, -44.9057, 4.0639, 1},
+      {"P3", "", PointKind::Observation, -26.7250, -44.9057, 4.0639, 2},
   };
-  std::string stream = Fixture("gtsstream/blocks.gts");
+  std::string stream = ReadFixture("gtsstream/blocks.gts");
   survey::ReadResult read = survey::ReadGtsStream(stream, {});
-  ExpectRows(read.points, rows);
+  ExpectPoints(read.points, rows);
   // The blocks are checked while joining, before any piece is read.
   EXPECT_EQ(KindsAndLines(read.warnings), (Said{{WarningKind::BlockCounterGap, 2},
                                                 {WarningKind::ChecksumMismatch, 2},
@@ -52,14 +47,14 @@ TEST(GtsStreamReader, BlocksJoinedBeforeParsing) {
     at = etx + 1;
   }
   read = survey::ReadGtsStream(joined, {});
-  std::vector<survey_test::Row> oneLine = rows;
+  std::vector<Expected> oneLine = rows;
   for (auto& row : oneLine) row.line = 1;
-  ExpectRows(read.points, oneLine);
+  ExpectPoints(read.points, oneLine);
   EXPECT_EQ(read.warnings.size(), 3u);
 }
 
 TEST(GtsStreamReader, TruncatedStreamsEndQuietly) {
-  std::string stream = Fixture("gtsstream/blocks.gts");
+  std::string stream = ReadFixture("gtsstream/blocks.gts");
   for (std::size_t cut = 0; cut < stream.size(); cut += 7) {
     survey::ReadResult read = survey::ReadGtsStream(std::string_view(stream).substr(0, cut), {});
     EXPECT_LE(read.points.size(), 4u);
@@ -67,3 +62,4 @@ TEST(GtsStreamReader, TruncatedStreamsEndQuietly) {
 }
 
 }  // namespace
+}  // namespace survey

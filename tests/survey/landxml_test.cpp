@@ -6,10 +6,6 @@
 namespace survey {
 namespace {
 
-using testing::Expected;
-using testing::ExpectPoints;
-using testing::KindsAndLines;
-using testing::ReadFixture;
 using K = PointKind;
 using W = WarningKind;
 
@@ -51,6 +47,16 @@ TEST(LandXmlReader, EastingFirstIsFoundByTheShot) {
     ASSERT_NE(format, nullptr) << fixture;
     EXPECT_EQ(format->name, "landxml") << fixture;
   }
+}
+
+// A Ctrl-Z ends the data, as in every other format: the point after it is not read,
+// and the document cut short there is one damaged-record warning.
+TEST(LandXmlReader, CtrlZEndsTheData) {
+  const ReadResult r = ReadLandXml(ReadFixture("landxml/ctrl_z.xml"), {});
+  ExpectPoints(r.points, {{"A", "", K::Coordinate, 1000, 2000, 50, 4}});
+  ASSERT_EQ(r.warnings.size(), 1u);
+  EXPECT_EQ(r.warnings[0].kind, W::DamagedRecord);
+  EXPECT_LE(r.warnings[0].line, 5);
 }
 
 }  // namespace

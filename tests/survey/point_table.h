@@ -1,21 +1,25 @@
 #pragma once
-// Reading a fixture and comparing a reader's points with a table worked out by hand.
+// What the reader tests share: a fixture's bytes exactly as stored, and a reader's points
+// and warnings compared row by row with a table worked out by hand.
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "survey/format.h"
 
-namespace survey::testing {
+namespace survey {
 
+// The bytes of tests/survey/fixtures/<relative>.
 inline std::string ReadFixture(const std::string& relative) {
   std::ifstream in(std::string(SURVEY_FIXTURES) + "/" + relative, std::ios::binary);
-  EXPECT_TRUE(in.good()) << relative;
+  EXPECT_TRUE(in.good()) << "missing fixture " << relative;
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
@@ -47,11 +51,17 @@ inline void ExpectPoints(const std::vector<Point>& got, std::span<const Expected
   }
 }
 
-// The warnings as (kind, line) pairs, in order.
-inline std::vector<std::pair<WarningKind, long>> KindsAndLines(const Warnings& warnings) {
-  std::vector<std::pair<WarningKind, long>> out;
-  for (const Warning& w : warnings) out.emplace_back(w.kind, w.line);
-  return out;
+inline void ExpectPoints(const std::vector<Point>& got, std::initializer_list<Expected> want) {
+  ExpectPoints(got, std::span<const Expected>(want.begin(), want.size()));
 }
 
-}  // namespace survey::testing
+// The warnings as (kind, line) pairs, in order.
+using Said = std::vector<std::pair<WarningKind, long>>;
+
+inline Said KindsAndLines(const Warnings& warnings) {
+  Said said;
+  for (const Warning& w : warnings) said.emplace_back(w.kind, w.line);
+  return said;
+}
+
+}  // namespace survey

@@ -3,25 +3,19 @@
 // feet, ARE's 2-D points).
 #include <gtest/gtest.h>
 
-#include "expect_points.h"
+#include "point_table.h"
 #include "survey/readers/readers.h"
 
+namespace survey {
 namespace {
-
-using survey::PointKind;
-using survey::WarningKind;
-using survey_test::ExpectRows;
-using survey_test::Fixture;
-using survey_test::KindsAndLines;
-using survey_test::Said;
 
 TEST(SdrReader, ExampleOneWithBacksightFromCoordinates) {
   // A ruler line first: record type 12 is skipped.
-  survey::ReadResult read = survey::ReadSdr(Fixture("sdr/example1.sdr"), {});
-  ExpectRows(read.points,
-             {{PointKind::Coordinate, "B1", "", 1100, 2100, 50, 3},
-              {PointKind::Station, "S1", "", 1000, 2000, 50, 4},
-              {PointKind::Observation, "P1", "TREE", 1087.0275, 1912.9725, 59.4362, 7}});
+  survey::ReadResult read = survey::ReadSdr(ReadFixture("sdr/example1.sdr"), {});
+  ExpectPoints(read.points,
+               {{"B1", "", PointKind::Coordinate, 1100, 2100, 50, 3},
+                {"S1", "", PointKind::Station, 1000, 2000, 50, 4},
+                {"P1", "TREE", PointKind::Observation, 1087.0275, 1912.9725, 59.4362, 7}});
   EXPECT_TRUE(read.warnings.empty());
   EXPECT_EQ(read.unit, survey::LinearUnit::Metre);
 }
@@ -29,40 +23,40 @@ TEST(SdrReader, ExampleOneWithBacksightFromCoordinates) {
 TEST(SdrReader, NorthFirstDegreesElevationAndTextNames) {
   // N,E order; elevation angles; a TP record as backsight; a zero-padded name kept as
   // text; CP1251 bytes in a note and a code; STX and ETX lines around the download.
-  survey::ReadResult read = survey::ReadSdr(Fixture("sdr/ne_degrees.sdr"), {});
-  ExpectRows(read.points, {{PointKind::Coordinate, "00000031", "", 5000, 3100, 100, 5},
-                           {PointKind::Station, "ST1", "", 5000, 3000, 100, 6},
-                           {PointKind::Observation, "WALL3", "K\xe9", 5086.6025, 3000, 150, 10}});
+  survey::ReadResult read = survey::ReadSdr(ReadFixture("sdr/ne_degrees.sdr"), {});
+  ExpectPoints(read.points, {{"00000031", "", PointKind::Coordinate, 5000, 3100, 100, 5},
+                             {"ST1", "", PointKind::Station, 5000, 3000, 100, 6},
+                             {"WALL3", "K\xe9", PointKind::Observation, 5086.6025, 3000, 150, 10}});
   EXPECT_EQ(KindsAndLines(read.warnings), (Said{{WarningKind::UnsupportedRecord, 9}}));
 }
 
 TEST(SdrReader, Sdr2xWithoutHeader) {
-  survey::ReadResult read = survey::ReadSdr(Fixture("sdr/sdr2x.sdr"), {});
+  survey::ReadResult read = survey::ReadSdr(ReadFixture("sdr/sdr2x.sdr"), {});
   // The station without coordinates takes the latest point of its name; the angle-only
   // shot makes nothing.
-  ExpectRows(read.points, {{PointKind::Coordinate, "A1", "PEG", 1000, 2000, 10, 1},
-                           {PointKind::Station, "A1", "", 1000, 2000, 10, 2}});
+  ExpectPoints(read.points, {{"A1", "PEG", PointKind::Coordinate, 1000, 2000, 10, 1},
+                             {"A1", "", PointKind::Station, 1000, 2000, 10, 2}});
   EXPECT_EQ(KindsAndLines(read.warnings),
             (Said{{WarningKind::DefaultSettings, 0}, {WarningKind::DamagedRecord, 4}}));
 }
 
 TEST(Gts7Reader, ExampleOne) {
-  survey::ReadResult read = survey::ReadGts7(Fixture("gts7/example1.gt7"), {});
-  ExpectRows(read.points,
-             {{PointKind::Station, "S1", "", 1000, 2000, 50, 2},
-              {PointKind::Coordinate, "B1", "", 1100, 2100, 50, 4},
-              {PointKind::Observation, "P1", "TREE", 1087.0275, 1912.9725, 59.4362, 6}});
+  survey::ReadResult read = survey::ReadGts7(ReadFixture("gts7/example1.gt7"), {});
+  ExpectPoints(read.points,
+               {{"S1", "", PointKind::Station, 1000, 2000, 50, 2},
+                {"B1", "", PointKind::Coordinate, 1100, 2100, 50, 4},
+                {"P1", "TREE", PointKind::Observation, 1087.0275, 1912.9725, 59.4362, 6}});
   EXPECT_TRUE(read.warnings.empty());
 }
 
 TEST(Gts7Reader, FeetDmsRecordedAzimuth) {
   // Example 2 (the backsight has no coordinates: its recorded azimuth orients), an HD
   // shot, an angle-only backsight, DMS minutes of 61 and a damaged distance.
-  survey::ReadResult read = survey::ReadGts7(Fixture("gts7/feet_dms.gt7"), {});
-  ExpectRows(read.points,
-             {{PointKind::Station, "ST2", "CTRL", 5000, 3000, 100, 4},
-              {PointKind::Observation, "P2", "KERB", 5207.0518, 3139.7458, 109.0329, 9},
-              {PointKind::Observation, "P3", "", 5007.1325, 3007.0091, 106, 13}});
+  survey::ReadResult read = survey::ReadGts7(ReadFixture("gts7/feet_dms.gt7"), {});
+  ExpectPoints(read.points,
+               {{"ST2", "CTRL", PointKind::Station, 5000, 3000, 100, 4},
+                {"P2", "KERB", PointKind::Observation, 5207.0518, 3139.7458, 109.0329, 9},
+                {"P3", "", PointKind::Observation, 5007.1325, 3007.0091, 106, 13}});
   EXPECT_EQ(KindsAndLines(read.warnings), (Said{{WarningKind::ScaleFactor, 3},
                                                 {WarningKind::UnsupportedRecord, 11},
                                                 {WarningKind::NotDmsAngle, 16},
@@ -71,21 +65,22 @@ TEST(Gts7Reader, FeetDmsRecordedAzimuth) {
 }
 
 TEST(Gts7Reader, CoordinateList) {
-  survey::ReadResult read = survey::ReadGts7(Fixture("gts7/list.gt7"), {});
-  ExpectRows(read.points, {{PointKind::Coordinate, "P12", "K3", 512.345, 4321.006, -1.2, 1},
-                           {PointKind::Coordinate, "P13", "", 512.4, 4321.1, std::nullopt, 2},
-                           {PointKind::Coordinate, "\xb5\xe3 1", "A,B", 1, 2, 3, 3},
-                           {PointKind::Coordinate, "Q1", "", 2936912.007, 512345.678, 10, 5},
-                           {PointKind::Coordinate, "Q2", "", 2936913.007, 512346.678, 10, 6}});
+  survey::ReadResult read = survey::ReadGts7(ReadFixture("gts7/list.gt7"), {});
+  ExpectPoints(read.points, {{"P12", "K3", PointKind::Coordinate, 512.345, 4321.006, -1.2, 1},
+                             {"P13", "", PointKind::Coordinate, 512.4, 4321.1, std::nullopt, 2},
+                             {"\xb5\xe3 1", "A,B", PointKind::Coordinate, 1, 2, 3, 3},
+                             {"Q1", "", PointKind::Coordinate, 2936912.007, 512345.678, 10, 5},
+                             {"Q2", "", PointKind::Coordinate, 2936913.007, 512346.678, 10, 6}});
   EXPECT_EQ(KindsAndLines(read.warnings),
             (Said{{WarningKind::DamagedRecord, 4}, {WarningKind::ColumnsMaySwapped, 5}}));
 }
 
 TEST(AreReader, TwoDimensionalAndMeasuredPoints) {
-  survey::ReadResult read = survey::ReadAre(Fixture("are/mixed.are"), {});
-  ExpectRows(read.points, {{PointKind::Station, "S1", "", 1000, 2000, 50, 2},
-                           {PointKind::Coordinate, "F1", "", 102.44, 89.135, std::nullopt, 10},
-                           {PointKind::Observation, "P1", "TREE", 1087.028, 1912.973, 59.436, 14}});
+  survey::ReadResult read = survey::ReadAre(ReadFixture("are/mixed.are"), {});
+  ExpectPoints(read.points,
+               {{"S1", "", PointKind::Station, 1000, 2000, 50, 2},
+                {"F1", "", PointKind::Coordinate, 102.44, 89.135, std::nullopt, 10},
+                {"P1", "TREE", PointKind::Observation, 1087.028, 1912.973, 59.436, 14}});
   EXPECT_EQ(KindsAndLines(read.warnings), (Said{{WarningKind::DamagedRecord, 27},
                                                 {WarningKind::DamagedRecord, 23},
                                                 {WarningKind::DamagedRecord, 28}}));
@@ -110,10 +105,11 @@ TEST(Detectors, EachFixtureIsPlacedByItsOwnFormat) {
       {"gtsstream/blocks.gts", "gtsstream"},
   };
   for (const auto& c : cases) {
-    const survey::Format* format = survey::DetectFormat(Fixture(c.fixture));
+    const survey::Format* format = survey::DetectFormat(ReadFixture(c.fixture));
     ASSERT_NE(format, nullptr) << c.fixture;
     EXPECT_EQ(format->name, c.format) << c.fixture;
   }
 }
 
 }  // namespace
+}  // namespace survey

@@ -6,10 +6,6 @@
 namespace survey {
 namespace {
 
-using testing::Expected;
-using testing::ExpectPoints;
-using testing::KindsAndLines;
-using testing::ReadFixture;
 using K = PointKind;
 using W = WarningKind;
 

@@ -58,6 +58,14 @@ TEST(UploadWriters, WriteTheFactsExample) {
   EXPECT_EQ(survey::WriteGts7(one, context).bytes, "P12,512.345,4321.006,-1.200,K3\r\n");
   EXPECT_EQ(survey::WriteAre(one, context).bytes,
             "5=P12\r\n4=K3\r\n37=4321.006\r\n38=512.345\r\n39=-1.200\r\n");
+
+  // Halves round away from zero on the decimal digits, as in csv and dat: 1.0005 is
+  // 1.000499... in binary, which rounding the binary value would take down.
+  const Point half = P("H", "", 1.0005, -2.0005, 0.00005);
+  std::span<const Point> halves(&half, 1);
+  EXPECT_EQ(survey::WriteGts7(halves, context).bytes, "H,1.001,-2.001,0.000,\r\n");
+  EXPECT_EQ(survey::WriteGsi8(halves, context).bytes,
+            "110001+0000000H 81..10+00001001 82..10-00002001 83..10+00000000 \r\n");
 }
 
 TEST(UploadWriters, RoundTripThroughTheirOwnReaders) {

@@ -162,6 +162,7 @@ TEST_F(SurveyCommandTest, UsageErrorsAreStatusTwo) {
       {"list"},
       {"read", "--colour", "in.dat"},
       {"read", "--format", "nope", "in.dat"},
+      {"read", "--format", "gsi8", "in.dat"},
       {"read", "--format"},
       {"read", "--format=", "in.dat"},
       {"read", "in.dat", "out.dat"},
@@ -169,6 +170,7 @@ TEST_F(SurveyCommandTest, UsageErrorsAreStatusTwo) {
       {"read", "--to", "dat", "in.dat"},
       {"convert", "in.dat", "out.csv"},
       {"convert", "--to", "nope", "in.dat", "out.csv"},
+      {"convert", "--to", "gsi", "in.dat", "out.csv"},
       {"convert", "--to", "dat", "in.dat"},
       {"formats", "extra"},
       {"read", "--origin", "1,2", "in.dat"},
@@ -184,6 +186,11 @@ TEST_F(SurveyCommandTest, UsageErrorsAreStatusTwo) {
     EXPECT_EQ(got.err.rfind("tevra-survey: ", 0), 0u) << got.err;
   }
   EXPECT_TRUE(Files() == QStringList{"in.dat"});
+  // A name not in the table is told apart from a format that only lacks the reader.
+  EXPECT_NE(Run({"read", "--format", "nope", "in.dat"}).err.find("unknown format 'nope'"),
+            std::string::npos);
+  EXPECT_NE(Run({"read", "--format", "gsi8", "in.dat"}).err.find("'gsi8' has no reader"),
+            std::string::npos);
   // A good origin, and one whose height is left unknown.
   EXPECT_EQ(Run({"read", "--origin", "-100.5,2e0,3", "in.dat"}).status, 2);
   EXPECT_EQ(Run({"read", "--origin", "-100.5,200,", "in.dat"}).status, 0);
