@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <new>
 #include <string>
 
 #include "survey/format.h"
@@ -174,5 +175,11 @@ int main(int argc, char** argv) {
     case survey_cli::Command::Convert:
       break;
   }
-  return Run(parsed.options);
+  // An input without end (a device, a pipe that never closes) or larger than memory
+  // ends as a failure of that input, not as an abort with a core dump.
+  try {
+    return Run(parsed.options);
+  } catch (const std::bad_alloc&) {
+    return Fail(parsed.options.input, "out of memory");
+  }
 }

@@ -16,6 +16,12 @@
 
 extern char** environ;
 
+#if defined(__has_feature)
+#define TEVRA_CLANG_ASAN __has_feature(address_sanitizer)
+#else
+#define TEVRA_CLANG_ASAN 0
+#endif
+
 namespace {
 
 struct Outcome {
@@ -42,8 +48,20 @@ class SurveyCommandTest : public ::testing::Test {
   // Runs the command in the scratch folder with `stdinBytes` on standard input and an
   // environment that offers no display.
   Outcome Run(std::vector<std::string> args, const std::string& stdinBytes = {}) {
-    Spit(Path(".stdin"), stdinBytes);
     args.insert(args.begin(), TEVRA_SURVEY_PATH);
+    return Spawn(std::move(args), stdinBytes);
+  }
+
+  // The same with the command's address space capped at `kib` KiB, as `ulimit -v` does.
+  Outcome RunWithMemory(long kib, std::vector<std::string> args) {
+    args.insert(args.begin(),
+                {"/bin/sh", "-c", "ulimit -v " + std::to_string(kib) + " && exec \"$0\" \"$@\"",
+                 TEVRA_SURVEY_PATH});
+    return Spawn(std::move(args), {});
+  }
+
+  Outcome Spawn(std::vector<std::string> args, const std::string& stdinBytes) {
+    Spit(Path(".stdin"), stdinBytes);
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -153,6 +171,19 @@ TEST_F(SurveyCommandTest, InputFailuresAreStatusOneWithOneLine) {
     EXPECT_EQ(std::count(got.err.begin(), got.err.end(), '\n'),
               std::count(c.err.begin(), c.err.end(), '\n') + (c.err.back() == '\n' ? 0 : 1));
   }
+}
+
+// Reading never ends, or the input is larger than memory: the one failure line, not an
+// abort.
+TEST_F(SurveyCommandTest, AnInputLargerThanMemoryIsStatusOne) {
+#if defined(__SANITIZE_ADDRESS__) || TEVRA_CLANG_ASAN
+  GTEST_SKIP() << "the address sanitizer needs more address space than the cap leaves";
+#else
+  const Outcome got = RunWithMemory(512 * 1024, {"read", "--format", "gsi", "/dev/zero"});
+  EXPECT_EQ(got.status, 1);
+  EXPECT_EQ(got.out, "");
+  EXPECT_EQ(got.err, "tevra-survey: /dev/zero: out of memory\n");
+#endif
 }
 
 TEST_F(SurveyCommandTest, UsageErrorsAreStatusTwo) {
