@@ -1,6 +1,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -49,33 +50,35 @@ unsigned SendThreadProc(TransferJob job) {
     return 0;
   }
 
-  // An XOFF from the instrument may still hold the transmitter from an earlier
-  // session; act as if its XON had come last.
-  if (xonXoff) {
-    win::EscapeCommFunction(port, win::SETXOFF);
-    win::EscapeCommFunction(port, win::SETXON);
-  }
-
-  AfxMessageBox(texts::kUploadPrompt, MB_OK);
-  OnPane(job.pane, [](TextPane& p) {
-    p.SelectAll();
-    p.ScrollToCaret();
-  });
-
-  // The snapshot that the command took, not the pane: edits made from now on do not
-  // change what goes out.
-  std::vector<std::string> pieces;
-  SplitText(pieces, std::move(job.text), "\n");
-  const auto progress = std::make_shared<UploadProgress>(pieces, job.settings);
-  ProgressReport report(job.progress, progress);
   UploadEnding ending = UploadEnding::kFailure;
   std::uint64_t sent = 0;
-  // Whatever goes wrong in here (memory, above all) ends this upload as a failure of
-  // the line would: the port is released, the status bar ends the transfer, the user
-  // is told. The program goes on.
+  std::shared_ptr<UploadProgress> progress;
+  std::optional<ProgressReport> report;
+  // Whatever goes wrong in here (memory, a pane operation that throws) ends this upload
+  // as a failure of the line would: the port is released, the status bar ends the
+  // transfer, the user is told. The program goes on.
   try {
+    // An XOFF from the instrument may still hold the transmitter from an earlier
+    // session; act as if its XON had come last.
+    if (xonXoff) {
+      win::EscapeCommFunction(port, win::SETXOFF);
+      win::EscapeCommFunction(port, win::SETXON);
+    }
+
+    AfxMessageBox(texts::kUploadPrompt, MB_OK);
+    OnPane(job.pane, [](TextPane& p) {
+      p.SelectAll();
+      p.ScrollToCaret();
+    });
+
+    // The snapshot that the command took, not the pane: edits made from now on do not
+    // change what goes out.
+    std::vector<std::string> pieces;
+    SplitText(pieces, std::move(job.text), "\n");
+    progress = std::make_shared<UploadProgress>(pieces, job.settings);
+    report.emplace(job.progress, progress);
     const StoppableTransfer stoppable(port);
-    report.Begin();
+    report->Begin();
     ending = SendPieces(pieces, port, std::chrono::milliseconds(job.settings.m_nDelay), *progress,
                         stoppable);
   } catch (...) {
@@ -85,7 +88,7 @@ unsigned SendThreadProc(TransferJob job) {
   // queued: the summary promises only what left the port.
   win::GetCommOutputSent(port, &sent);
   win::CloseHandle(port);
-  report.End(progress->Summary(ending, sent));
+  if (report) report->End(progress->Summary(ending, sent));
   if (ending == UploadEnding::kDone) AfxMessageBox(texts::kCommFinished, MB_OK);
   if (ending == UploadEnding::kFailure) AfxMessageBox(texts::kCommFailed, MB_OK);
   return 0;

@@ -202,7 +202,12 @@ TEST(DownloadOrder, AWorkerThatThrowsEndsAsAFailureNotTheProgram) {
   const auto events = rig.log.Events();
   const auto prompt = std::find(events.begin(), events.end(), "box "s + texts::kUploadPrompt);
   ASSERT_NE(prompt, events.end());
-  EXPECT_NE(std::find(prompt, events.end(), "box "s + texts::kCommFailed), events.end());
+  // The upload's failure is told once its port is released.
+  const auto failed = std::find(prompt, events.end(), "box "s + texts::kCommFailed);
+  ASSERT_NE(failed, events.end());
+  ASSERT_NE(failed + 1, events.end());
+  EXPECT_EQ(*(failed + 1), "at box: port free, writable");
+  EXPECT_EQ(rig.PortState(), "port free");
 }
 
 TEST(DownloadOrder, SetUpFailureLeavesPaneClearedAndWritable) {
