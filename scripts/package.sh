@@ -5,7 +5,8 @@
 # output is the package's path alone.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/install-deps.sh" --packaging
+# Its progress goes to standard error: standard output names the package file alone.
+"$root/scripts/install-deps.sh" --packaging >&2
 build="$root/build-package"
 
 # The flags every Debian package is built with (stack protector, fortified functions,
