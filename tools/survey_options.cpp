@@ -4,26 +4,10 @@
 #include <vector>
 
 #include "survey/number.h"
+#include "survey/origin.h"
 
 namespace survey_cli {
 namespace {
-
-// "E,N,H" with H possibly empty (heights of an unknown station then stay unknown).
-bool ParseOrigin(std::string_view text, survey::Xyz& origin) {
-  std::string_view fields[3];
-  for (int i = 0; i < 3; ++i) {
-    const std::size_t comma = text.find(',');
-    if ((comma == std::string_view::npos) != (i == 2)) return false;
-    fields[i] = text.substr(0, comma);
-    text.remove_prefix(comma == std::string_view::npos ? text.size() : comma + 1);
-  }
-  const auto e = survey::ParseDecimal(fields[0]);
-  const auto n = survey::ParseDecimal(fields[1]);
-  const auto h = survey::ParseDecimal(fields[2]);
-  if (!e || !n || (!h && !survey::Trim(fields[2]).empty())) return false;
-  origin = {*e, *n, h};
-  return true;
-}
 
 std::string UnknownFormat(std::string_view name) {
   return "unknown format '" + std::string(name) + "' ('tevra-survey formats' lists them)";
@@ -98,8 +82,12 @@ Parsed ParseOptions(int argc, char** argv) {
     if (value.empty()) return fail("option '" + std::string(name) + "' needs a value");
     if (name == "--format") formatName = value;
     if (name == "--to") targetName = value;
-    if (name == "--origin" && !ParseOrigin(value, o.read.origin)) {
-      return fail("--origin wants E,N,H as three numbers, not '" + std::string(value) + "'");
+    if (name == "--origin") {
+      const auto origin = survey::ParseOrigin(value);
+      if (!origin)
+        return fail("--origin wants E,N,H or E,N (height unknown), not '" + std::string(value) +
+                    "'");
+      o.read.origin = *origin;
     }
   }
 

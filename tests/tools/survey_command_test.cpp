@@ -204,7 +204,7 @@ TEST_F(SurveyCommandTest, UsageErrorsAreStatusTwo) {
       {"convert", "--to", "gsi", "in.dat", "out.csv"},
       {"convert", "--to", "dat", "in.dat"},
       {"formats", "extra"},
-      {"read", "--origin", "1,2", "in.dat"},
+      {"read", "--origin", "1", "in.dat"},
       {"read", "--origin", "1,2,3,4", "in.dat"},
       {"read", "--origin", "1,north,3", "in.dat"},
   };
@@ -225,6 +225,7 @@ TEST_F(SurveyCommandTest, UsageErrorsAreStatusTwo) {
   // A good origin, and one whose height is left unknown.
   EXPECT_EQ(Run({"read", "--origin", "-100.5,2e0,3", "in.dat"}).status, 2);
   EXPECT_EQ(Run({"read", "--origin", "-100.5,200,", "in.dat"}).status, 0);
+  EXPECT_EQ(Run({"read", "--origin", "-100.5,200", "in.dat"}).status, 0);
   EXPECT_EQ(Run({"read", "--origin=1,2,3", "in.dat"}).status, 0);
 }
 

@@ -18,6 +18,7 @@
 
 #include "platform/registry/string_value.h"
 #include "survey/format.h"
+#include "survey/origin.h"
 #include "view/points/plan_widget.h"
 #include "view/points/point_table_model.h"
 #include "view/points/warning_list_model.h"
@@ -90,7 +91,7 @@ void CPointsPanel::BuildWidgets() {
   const int chosen = formatBox_->findData(QString::fromStdString(format_));
   formatBox_->setCurrentIndex(chosen < 0 ? 0 : chosen);
   if (chosen < 0) format_ = points::kAutoFormat;
-  originEdit_ = new QLineEdit(QString::fromStdString(points::FormatOrigin(options_.origin)), body);
+  originEdit_ = new QLineEdit(QString::fromStdString(survey::FormatOrigin(options_.origin)), body);
   originEdit_->setAccessibleName(QStringLiteral("原点"));
   originEdit_->setToolTip(QStringLiteral("没有坐标的测站置于此点：E,N,H"));
   raysBox_ = new QCheckBox(QStringLiteral("测站连线"), body);
@@ -165,7 +166,7 @@ void CPointsPanel::BuildWidgets() {
 void CPointsPanel::LoadStore() {
   if (auto format = win::ReadStringValue(kStoreKey, "Format")) format_ = *format;
   if (auto origin = win::ReadStringValue(kStoreKey, "Origin"))
-    if (auto xyz = points::ParseOrigin(*origin)) options_.origin = *xyz;
+    if (auto xyz = survey::ParseOrigin(*origin)) options_.origin = *xyz;
 }
 
 const std::vector<survey::Point>& CPointsPanel::Points() const {
@@ -315,12 +316,12 @@ void CPointsPanel::OnFormatChosen() {
 }
 
 void CPointsPanel::OnOriginEdited() {
-  const auto origin = points::ParseOrigin(originEdit_->text().toStdString());
+  const auto origin = survey::ParseOrigin(originEdit_->text().toStdString());
   if (!origin) {
     summary_->setText(QStringLiteral("原点应写作 E,N,H（如 500000,3000000,0），未采用"));
     return;
   }
-  const std::string text = points::FormatOrigin(*origin);
+  const std::string text = survey::FormatOrigin(*origin);
   if (origin->e == options_.origin.e && origin->n == options_.origin.n &&
       origin->h == options_.origin.h)
     return;

@@ -67,40 +67,4 @@ long LineOfOffset(const PointsReading& reading, std::size_t offset) {
   return static_cast<long>(after - starts.begin());
 }
 
-std::optional<survey::Xyz> ParseOrigin(std::string_view text) {
-  std::vector<std::string_view> fields;
-  while (true) {
-    const std::size_t comma = text.find(',');
-    fields.push_back(text.substr(0, comma));
-    if (comma == std::string_view::npos) break;
-    text.remove_prefix(comma + 1);
-  }
-  if (fields.size() < 2 || fields.size() > 3) return std::nullopt;
-  const auto e = survey::ParseDecimal(fields[0]);
-  const auto n = survey::ParseDecimal(fields[1]);
-  if (!e || !n) return std::nullopt;
-  survey::Xyz origin{*e, *n, std::nullopt};
-  if (fields.size() == 3) {
-    origin.h = survey::ParseDecimal(fields[2]);
-    if (!origin.h) return std::nullopt;
-  }
-  return origin;
-}
-
-namespace {
-// 4 decimals without the zeros that say nothing: "0", "512.3".
-std::string Short(double value) {
-  std::string text = survey::FormatFixed(value, 4);
-  while (text.back() == '0') text.pop_back();
-  if (text.back() == '.') text.pop_back();
-  return text;
-}
-}  // namespace
-
-std::string FormatOrigin(const survey::Xyz& origin) {
-  std::string text = Short(origin.e) + ',' + Short(origin.n);
-  if (origin.h) text += ',' + Short(*origin.h);
-  return text;
-}
-
 }  // namespace tevra::points

@@ -42,8 +42,4 @@ int PointOfLine(const PointsReading& reading, long line);
 // The engine line that holds a byte offset (from 1); 0 when there are no lines.
 long LineOfOffset(const PointsReading& reading, std::size_t offset);
 
-// "E,N,H" (H may be left out) as the store keeps it; nothing when malformed.
-std::optional<survey::Xyz> ParseOrigin(std::string_view text);
-std::string FormatOrigin(const survey::Xyz& origin);
-
 }  // namespace tevra::points
