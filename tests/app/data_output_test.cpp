@@ -144,24 +144,6 @@ TEST_F(DataOutputTest, ExportToSomethingThatIsNotAFileSaysWhy) {
             QStringLiteral("无法写入 %1。\n\n这不是一个普通文件。").arg(Q(fifo)));
 }
 
-// A file the user made read-only is refused as document saves refuse it, whoever
-// exports (root too), after the dialog's own question; it keeps its text and its mode.
-TEST_F(DataOutputTest, ExportRefusesAReadOnlyFile) {
-  const auto target = Dir() / "fixed.csv";
-  WriteFile(target, "keep");
-  std::filesystem::permissions(target, std::filesystem::perms(0444));
-  ModalAnswerer answers;
-  answers.ChooseFile(Q(target), QStringLiteral("TEVRA 坐标点 CSV (*.csv)"));
-  answers.PressButton(QMessageBox::Yes);
-  answers.PressButton(QMessageBox::Ok);
-  EXPECT_FALSE(ExportPoints(Window(), kPoints, survey::LinearUnit::Metre));
-  ASSERT_TRUE(answers.Done());
-  EXPECT_EQ(answers.Texts().last(),
-            QStringLiteral("无法写入 %1。\n\n该文件是只读的。").arg(Q(target)));
-  EXPECT_EQ(ReadFile(target), "keep");
-  EXPECT_EQ(std::filesystem::status(target).permissions(), std::filesystem::perms(0444));
-}
-
 // Codes that the DXF layers make over are written so, and the box after the export
 // says which, on their lines.
 TEST_F(DataOutputTest, ExportSaysWhichCodesTheFormatMadeOver) {
@@ -298,6 +280,36 @@ TEST_F(DataOutputTest, PlanPicturesAreWrittenInTheirOwnFormats) {
 
   EXPECT_EQ(ReadFile(Dir() / "plan.pdf").substr(0, 5), "%PDF-");
   EXPECT_TRUE(PdfText(Q(Dir() / "plan.pdf")).contains(QStringLiteral("PLAN-P1")));
+}
+
+// A file the user made read-only is refused as document saves refuse it, whoever
+// writes (root too), after the dialog's own question; it keeps its bytes and its mode.
+// 导出坐标 and 保存平面图 alike.
+TEST_F(DataOutputTest, ExportAndPlanRefuseAReadOnlyFile) {
+  const auto points = Dir() / "fixed.csv", plan = Dir() / "fixed.png";
+  for (const auto& target : {points, plan}) {
+    SCOPED_TRACE(target.string());
+    WriteFile(target, "keep");
+    std::filesystem::permissions(target, std::filesystem::perms(0444));
+    ModalAnswerer answers;
+    if (target == points) {
+      answers.ChooseFile(Q(target), QStringLiteral("TEVRA 坐标点 CSV (*.csv)"));
+    } else {
+      answers.ChooseFile(Q(target), QStringLiteral("PNG 图像 (*.png)"));
+    }
+    answers.PressButton(QMessageBox::Yes);
+    answers.PressButton(QMessageBox::Ok);
+    if (target == points) {
+      EXPECT_FALSE(ExportPoints(Window(), kPoints, survey::LinearUnit::Metre));
+    } else {
+      EXPECT_FALSE(SavePlanPicture(Window(), DrawTestPlan, QSize(40, 30)));
+    }
+    ASSERT_TRUE(answers.Done());
+    EXPECT_EQ(answers.Texts().last(),
+              QStringLiteral("无法写入 %1。\n\n该文件是只读的。").arg(Q(target)));
+    EXPECT_EQ(ReadFile(target), "keep");
+    EXPECT_EQ(std::filesystem::status(target).permissions(), std::filesystem::perms(0444));
+  }
 }
 
 TEST_F(DataOutputTest, PlanPrintsOnOnePage) {
