@@ -3,7 +3,11 @@
 // each format cannot hold, which must all be reported with nothing written.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <clocale>
+#include <cstdlib>
+#include <filesystem>
 #include <cmath>
 #include <limits>
 #include <regex>
@@ -215,6 +219,24 @@ TEST(Writers, FieldWidthsCountDigits) {
   }
 }
 
+// Most build machines install no Chinese locale: compile one into a scratch folder with
+// glibc's localedef (when its sources are there) and point LOCPATH at it.
+// Once loaded, the locale stays in memory and its folder goes.
+bool CompileChineseLocale() {
+  char folder[] = "/tmp/tevra-locale-XXXXXX";
+  if (!::mkdtemp(folder)) return false;
+  const std::string command = std::string("localedef -i zh_CN -f UTF-8 ") + folder +
+                              "/zh_CN.UTF-8 >/dev/null 2>&1";
+  bool loaded = false;
+  if (std::system(command.c_str()) == 0) {
+    ::setenv("LOCPATH", folder, 1);
+    loaded = std::setlocale(LC_ALL, "zh_CN.UTF-8") != nullptr;
+  }
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
+  return loaded;
+}
+
 // The header's month is English whatever the user's locale: under zh_CN, %b gives
 // "12月", bytes an instrument cannot show, which also pushed the minute out of the field.
 TEST(Writers, Sdr33StampIsEnglishInEveryLocale) {
@@ -227,7 +249,8 @@ TEST(Writers, Sdr33StampIsEnglishInEveryLocale) {
   EXPECT_EQ(survey::Sdr33Timestamp(when), "07-Dec-26 09:05");
 
   const std::string before = std::setlocale(LC_ALL, nullptr);
-  if (!std::setlocale(LC_ALL, "zh_CN.UTF-8")) GTEST_SKIP() << "no zh_CN.UTF-8 locale here";
+  if (!std::setlocale(LC_ALL, "zh_CN.UTF-8") && !CompileChineseLocale())
+    GTEST_SKIP() << "no zh_CN.UTF-8 locale here, and localedef cannot make one";
   EXPECT_EQ(survey::Sdr33Timestamp(when), "07-Dec-26 09:05");
   const std::string header = survey::WriteSdr33(std::vector<Point>{kP12}, {}).bytes;
   std::setlocale(LC_ALL, before.c_str());
