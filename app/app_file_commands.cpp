@@ -10,7 +10,7 @@
 #include "app/tevra_app.h"
 #include "platform/mbcs/file_name.h"
 #include "platform/ui/message_box.h"
-#include "view/read_only_file.h"
+#include "platform/files/whole_file.h"
 #include "view/tevra_doc.h"
 
 namespace tevra {
@@ -32,7 +32,8 @@ bool CTEVRAApp::DoSave(const QString& path) {
   QString target = path;
   // Save of a file that the user made read-only asks for another name, as desktop
   // editors do, and leaves the file as it is.
-  const bool saveAs = target.isEmpty() || IsReadOnlyFile(FileNameBytes(target).toStdString());
+  const bool saveAs = target.isEmpty() ||
+                      files::IsReadOnlyFile(FileNameBytes(target).toStdString());
   if (saveAs) {
     target = m_pDocument->GetPathName().isEmpty() ? m_pDocument->GetTitle()
                                                   : m_pDocument->GetPathName();

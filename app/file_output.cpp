@@ -9,7 +9,7 @@
 #include <QStringList>
 
 #include "platform/ui/message_box.h"
-#include "view/atomic_file.h"
+#include "platform/files/whole_file.h"
 
 namespace tevra {
 namespace {
@@ -52,10 +52,13 @@ bool PromptSaveFile(QWidget* parent, const QString& title, std::span<const FileF
 }
 
 bool WriteWholeFile(const QString& path, std::string_view bytes) {
-  const int error = ReplaceFileAtomically(QFile::encodeName(path).toStdString(), bytes);
+  // The rule of document saves: a file the user made read-only stays as it is.
+  const int error = files::SaveFile(QFile::encodeName(path).toStdString(), bytes);
   if (error == 0) return true;
-  const QString reason = error == kNotRegularFile ? QStringLiteral("这不是一个普通文件。")
-                                                  : QString::fromLocal8Bit(std::strerror(error));
+  const QString reason = error == files::kNotRegularFile ? QStringLiteral("这不是一个普通文件。")
+                         : error == files::kReadOnlyFile
+                             ? QStringLiteral("该文件是只读的。")
+                             : QString::fromLocal8Bit(std::strerror(error));
   AfxMessageBox(QStringLiteral("无法写入 %1。\n\n%2")
                     .arg(QDir::toNativeSeparators(path), reason)
                     .toStdString(),

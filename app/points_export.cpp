@@ -1,13 +1,36 @@
 #include "app/points_export.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "app/file_output.h"
 #include "app/survey_wording.h"
 #include "platform/ui/message_box.h"
 #include "survey/format.h"
+#include "view/points/warning_words.h"
 
 namespace tevra {
+namespace {
+
+// A long list would make a box taller than the screen.
+constexpr std::size_t kChangesShown = 20;
+
+// Names and codes the format made over are written so; the box says which, a line each.
+void ReportChanges(const survey::Format& format, const survey::Warnings& changes) {
+  if (changes.empty()) return;
+  QString text = QStringLiteral("已写成 %1，其中 %2 处点名或编码有改动：\n")
+                     .arg(FormatLabel(format))
+                     .arg(changes.size());
+  const std::size_t shown = std::min(changes.size(), kChangesShown);
+  for (std::size_t i = 0; i < shown; ++i) {
+    text +=
+        QStringLiteral("\n第 %1 行：%2").arg(changes[i].line).arg(points::WarningWords(changes[i]));
+  }
+  if (changes.size() > shown) text += QStringLiteral("\n……另有 %1 处").arg(changes.size() - shown);
+  AfxMessageBox(text.toStdString(), MB_OK | MB_ICONASTERISK);
+}
+
+}  // namespace
 
 bool ExportPoints(QWidget* parent, std::span<const survey::Point> points, survey::LinearUnit unit) {
   if (points.empty()) {
@@ -32,7 +55,9 @@ bool ExportPoints(QWidget* parent, std::span<const survey::Point> points, survey
     AfxMessageBox(MisfitReport(format, result.misfits).toStdString(), MB_OK | MB_ICONEXCLAMATION);
     return false;
   }
-  return WriteWholeFile(path, result.bytes);
+  if (!WriteWholeFile(path, result.bytes)) return false;
+  ReportChanges(format, result.warnings);
+  return true;
 }
 
 }  // namespace tevra

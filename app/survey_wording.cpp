@@ -39,7 +39,7 @@ QString ReasonText(survey::MisfitReason reason) {
     case survey::MisfitReason::CodeCharacters:
       return QStringLiteral("编码含有该格式不能存放的字符");
     case survey::MisfitReason::ValueTooLarge:
-      return QStringLiteral("坐标超出该格式的位数");
+      return QStringLiteral("坐标超出该格式的位数，或不是数字");
   }
   return {};
 }

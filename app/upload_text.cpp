@@ -10,7 +10,7 @@
 #include "app/upload_text_dlg.h"
 #include "platform/ui/message_box.h"
 #include "survey/format.h"
-#include "view/atomic_file.h"
+#include "platform/files/whole_file.h"
 #include "view/tevra_view.h"
 
 namespace tevra {
@@ -28,11 +28,13 @@ void Say(const QString& text) { AfxMessageBox(text.toStdString(), MB_OK | MB_ICO
 std::optional<survey::ReadResult> ReadPointsFile(const QString& path) {
   const QString shown = QDir::toNativeSeparators(path);
   std::string bytes;
-  const int error = ReadFileUpTo(QFile::encodeName(path).toStdString(), kPointsFileLimit, bytes);
+  const int error = files::ReadFileUpTo(QFile::encodeName(path).toStdString(), kPointsFileLimit,
+                                        bytes);
   if (error) {
     Say(QStringLiteral("无法读取 %1。\n\n%2")
-            .arg(shown, error == kNotRegularFile ? QStringLiteral("这不是一个普通文件。")
-                                                 : QString::fromLocal8Bit(std::strerror(error))));
+            .arg(shown, error == files::kNotRegularFile
+                            ? QStringLiteral("这不是一个普通文件。")
+                            : QString::fromLocal8Bit(std::strerror(error))));
     return std::nullopt;
   }
   if (bytes.size() > kPointsFileLimit) {

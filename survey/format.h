@@ -25,7 +25,7 @@ enum class MisfitReason {
   NameCharacters,  // a byte the target cannot hold (not ASCII, a blank, a comma ...)
   CodeTooLong,
   CodeCharacters,
-  ValueTooLarge,
+  ValueTooLarge,  // too large for the field, 10^10 or more, or not a number
 };
 
 // A point the target cannot hold; nothing is written when there is one.
@@ -43,6 +43,7 @@ struct WriteContext {
 struct WriteResult {
   std::string bytes;
   std::vector<Misfit> misfits;
+  Warnings warnings;  // names and codes the target made over; the bytes hold them so
 };
 
 using ReadFn = ReadResult (*)(std::string_view input, const ReadOptions& options);

@@ -70,15 +70,16 @@ std::optional<double> ParseDecimal(std::string_view text) {
 namespace survey {
 
 void AppendFixed(std::string& out, double value, int decimals) {
-  if (!std::isfinite(value)) {
-    out += "nan";
-    return;
-  }
+  // No text stands for a value that is not a number: "nan" in a file reads back as
+  // nothing. Writers refuse such points before they get here.
+  if (!std::isfinite(value)) return;
   if (decimals < 0) decimals = 0;
   if (decimals > 30) decimals = 30;
-  // The shortest text that reads back as `value`, in plain fixed notation.
+  // The shortest text that reads back as `value`, in plain fixed notation: at most 309
+  // whole digits, or 17 significant digits after 307 zeros.
   char text[400];
   const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
+  if (result.ec != std::errc()) return;
   std::string_view shortest(text, static_cast<std::size_t>(result.ptr - text));
   const bool negative = !shortest.empty() && shortest.front() == '-';
   if (negative) shortest.remove_prefix(1);

@@ -16,7 +16,8 @@ std::string_view Trim(std::string_view text);
 // `value` with exactly `decimals` digits after the point, rounded half away from zero on
 // the decimal digits of its shortest exact text (so 2.00005 to 4 places is 2.0001, not
 // 2.0000 as rounding the binary value would give); never "-0". Appended to `out`, so a
-// writer's loop allocates nothing per number.
+// writer's loop allocates nothing per number. A value that is not finite appends nothing
+// (never "nan"): writers keep such points out of their files beforehand.
 void AppendFixed(std::string& out, double value, int decimals);
 std::string FormatFixed(double value, int decimals);
 

@@ -1,6 +1,7 @@
 #pragma once
-// What a reader has to say about its input, as a kind and its values, never as a
-// sentence: the command words it in English, the window in Chinese.
+// What a reader has to say about its input, or a writer about what it had to change, as
+// a kind and its values, never as a sentence: the command words it in English, the
+// window in Chinese.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -29,6 +30,11 @@ enum class WarningKind : std::uint8_t {
   SwappedAxes,           // the file's coordinates were read easting first
   VerticalKindUnknown,   // text: the vertical kind; assumed zenith
   NewSetupSuspected,     // instrument height changed without a new station
+  // What a writer changed; line: the first point it happened to.
+  NameReplaced,          // text: a name's bytes, neither UTF-8 nor GBK; some became U+FFFD
+  CodeReplaced,          // text: a code's bytes, neither UTF-8 nor GBK; some became U+FFFD
+  CodeAsLayer,           // text: a code, detail: the layer name it became
+  CodesShareLayer,       // text: a code, detail: the earlier code on its layer (empty: no code)
 };
 
 struct Warning {
@@ -37,6 +43,7 @@ struct Warning {
   std::string text;  // bytes from the input, where the kind names one
   double a = 0;
   double b = 0;
+  std::string detail{};  // a second text, where the kind names two
 };
 
 using Warnings = std::vector<Warning>;

@@ -1,15 +1,18 @@
 // tevra-survey: survey instrument data read into points, observations reduced, points
 // written in another format. QtCore only: it runs without a display. See --help.
-#include <QByteArray>
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <new>
 #include <string>
 
+#include "platform/files/file_ops.h"
+#include "platform/files/whole_file.h"
 #include "survey/format.h"
 #include "tools/survey_messages.h"
 #include "tools/survey_options.h"
@@ -24,58 +27,53 @@ int Fail(const std::string& file, const std::string& text) {
   return 1;
 }
 
-bool ReadInput(const std::string& name, QByteArray& bytes, std::string& error) {
-  QFile file;
-  if (name == "-") {
-    if (!file.open(stdin, QIODevice::ReadOnly)) {
-      error = file.errorString().toStdString();
-      return false;
-    }
-  } else {
-    file.setFileName(QString::fromLocal8Bit(name));
-    if (QFileInfo(file.fileName()).isDir()) {
-      error = "is a directory";
-      return false;
-    }
-    if (!file.open(QIODevice::ReadOnly)) {
-      error = file.errorString().toStdString();
+// The system's own reason, as "No space left on device".
+std::string Reason(int error) { return std::strerror(error); }
+
+// INPUT by its bytes from argv, whatever their encoding: a name in code page 936 opens
+// as the shell passed it. Anything that reads (a pipe, a device) is read to its end.
+bool ReadInput(const std::string& name, std::string& bytes, std::string& error) {
+  tevra::files::Fd opened;
+  if (name != "-") {
+    opened.reset(::open(name.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC));
+    if (!opened) {
+      error = Reason(errno);
       return false;
     }
   }
-  bytes = file.readAll();
-  if (file.error() != QFileDevice::NoError) {
-    error = file.errorString().toStdString();
+  const int fd = name == "-" ? STDIN_FILENO : opened.get();
+  struct stat status {};
+  if (::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
+    error = "is a directory";
+    return false;
+  }
+  if (const int failed = tevra::files::ReadToEnd(fd, bytes)) {
+    error = Reason(failed);
     return false;
   }
   return true;
 }
 
-bool WriteStandardOutput(const std::string& bytes) {
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size();
-  return std::fflush(stdout) == 0 && written && !std::ferror(stdout);
+bool WriteStandardOutput(const std::string& bytes, std::string& error) {
+  std::fflush(stdout);
+  if (const int failed = tevra::files::WriteAll(STDOUT_FILENO, bytes)) {
+    error = Reason(failed);
+    return false;
+  }
+  return true;
 }
 
-// Through a temporary file beside OUTPUT, renamed over it when complete: a failure
-// leaves an existing OUTPUT as it was.
+// OUTPUT as every save of this program writes a file (see whole_file.h): through a
+// temporary file renamed over it when complete, so that a failure leaves an existing
+// OUTPUT as it was, and never over a file the user made read-only.
 bool WriteOutput(const std::string& name, const std::string& bytes, std::string& error) {
-  if (name == "-") {
-    if (WriteStandardOutput(bytes)) return true;
-    error = "cannot write to standard output";
-    return false;
-  }
-  QSaveFile file(QString::fromLocal8Bit(name));
-  if (!file.open(QIODevice::WriteOnly)) {
-    error = file.errorString().toStdString();
-    return false;
-  }
-  if (file.write(bytes.data(), static_cast<qint64>(bytes.size())) !=
-          static_cast<qint64>(bytes.size()) ||
-      !file.commit()) {
-    error = file.errorString().toStdString();
-    file.cancelWriting();
-    return false;
-  }
-  return true;
+  if (name == "-") return WriteStandardOutput(bytes, error);
+  const int failed = tevra::files::SaveFile(name, bytes);
+  if (failed == 0) return true;
+  error = failed == tevra::files::kReadOnlyFile     ? "the file is read-only"
+          : failed == tevra::files::kNotRegularFile ? "not a regular file"
+                                                    : Reason(failed);
+  return false;
 }
 
 int ListFormats() {
@@ -84,7 +82,9 @@ int ListFormats() {
     std::printf("%.*s\t%s\t%.*s\n", static_cast<int>(format.name.size()), format.name.data(), modes,
                 static_cast<int>(format.description.size()), format.description.data());
   }
-  return WriteStandardOutput({}) ? 0 : Fail("-", "cannot write to standard output");
+  if (std::fflush(stdout) != 0 || std::ferror(stdout))
+    return Fail("-", "cannot write: " + Reason(errno));
+  return 0;
 }
 
 std::string ReaderNames() {
@@ -114,26 +114,20 @@ void PrintWarnings(const std::string& input, survey::Warnings warnings) {
   }
 }
 
-int Run(const survey_cli::Options& options) {
-  QByteArray bytes;
-  std::string error;
-  if (!ReadInput(options.input, bytes, error)) return Fail(options.input, "cannot read: " + error);
-  const std::string_view input(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-
-  const survey::Format* format = options.format;
-  if (!format) {
-    format = survey::DetectFormat(input);
-    if (!format) {
-      return Fail(options.input, "not in a known format (readers: " + ReaderNames() + ")");
-    }
+// The input's format: the one given, or the one its content shows (said on stderr).
+const survey::Format* InputFormat(const survey_cli::Options& options, std::string_view input) {
+  if (options.format) return options.format;
+  const survey::Format* format = survey::DetectFormat(input);
+  if (format) {
     std::fprintf(stderr, "%s: format: %.*s\n", Printable(options.input).c_str(),
                  static_cast<int>(format->name.size()), format->name.data());
   }
+  return format;
+}
 
-  const survey::ReadResult read = format->read(input, options.read);
-  PrintWarnings(options.input, read.warnings);
-  if (read.points.empty()) return Fail(options.input, "no point in the input");
-
+// The points in the target format, or status 1 after naming every point that does not
+// fit. What the writer changed on the way is said as warnings on the input's lines.
+int Write(const survey_cli::Options& options, const survey::ReadResult& read) {
   const survey::Format* target = options.command == survey_cli::Command::Convert
                                      ? options.target
                                      : survey::FindFormat("csv");
@@ -148,10 +142,25 @@ int Run(const survey_cli::Options& options) {
     }
     return 1;
   }
+  PrintWarnings(options.input, written.warnings);
 
   const std::string output = options.command == survey_cli::Command::Convert ? options.output : "-";
+  std::string error;
   if (!WriteOutput(output, written.bytes, error)) return Fail(output, "cannot write: " + error);
   return 0;
+}
+
+int Run(const survey_cli::Options& options) {
+  std::string bytes;
+  std::string error;
+  if (!ReadInput(options.input, bytes, error)) return Fail(options.input, "cannot read: " + error);
+  const survey::Format* format = InputFormat(options, bytes);
+  if (!format) return Fail(options.input, "not in a known format (readers: " + ReaderNames() + ")");
+
+  const survey::ReadResult read = format->read(bytes, options.read);
+  PrintWarnings(options.input, read.warnings);
+  if (read.points.empty()) return Fail(options.input, "no point in the input");
+  return Write(options, read);
 }
 
 }  // namespace

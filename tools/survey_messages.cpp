@@ -78,6 +78,18 @@ std::string WarningText(const survey::Warning& w) {
       return "vertical angle kind '" + text + "' unknown; zenith assumed";
     case WarningKind::NewSetupSuspected:
       return "instrument height changed without a new station: a new setup?";
+    case WarningKind::NameReplaced:
+      return "name '" + text + "' is neither UTF-8 nor GBK; written with U+FFFD in its place";
+    case WarningKind::CodeReplaced:
+      return "code '" + text + "' is neither UTF-8 nor GBK; written with U+FFFD in its place";
+    case WarningKind::CodeAsLayer:
+      return "code '" + text + "' written as layer '" + Printable(w.detail) + "'";
+    case WarningKind::CodesShareLayer: {
+      const auto code = [](const std::string& c) {
+        return c.empty() ? std::string("points without a code") : "code '" + Printable(c) + "'";
+      };
+      return code(w.text) + " and " + code(w.detail) + " share one layer";
+    }
   }
   return "warning " + std::to_string(static_cast<int>(w.kind));
 }
@@ -97,7 +109,7 @@ std::string MisfitText(const survey::Misfit& misfit, std::string_view target) {
     case survey::MisfitReason::CodeCharacters:
       return what + "code has characters the format cannot hold";
     case survey::MisfitReason::ValueTooLarge:
-      return what + "coordinate too large for the field";
+      return what + "a coordinate is too large for the field, 10^10 or more, or not a number";
   }
   return what + "unknown reason";
 }

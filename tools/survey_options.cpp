@@ -1,9 +1,9 @@
 #include "tools/survey_options.h"
 
+#include <optional>
 #include <string_view>
 #include <vector>
 
-#include "survey/number.h"
 #include "survey/origin.h"
 
 namespace survey_cli {
@@ -36,64 +36,98 @@ const char* UsageText() {
          "Exit status: 0 points read and written, 1 input or output failed, 2 usage error.\n";
 }
 
-Parsed ParseOptions(int argc, char** argv) {
-  Parsed parsed;
-  Options& o = parsed.options;
+namespace {
+
+// What the command line said before it is checked as a whole.
+struct Gathered {
   std::vector<std::string_view> positional;
-  std::string_view formatName, targetName;
+  std::string_view formatName;
+  std::string_view targetName;
+};
+
+// An option's effect on what was gathered: nothing, or the usage error.
+using Apply = std::optional<std::string> (*)(std::string_view value, Gathered&, Options&);
+
+struct OptionRow {
+  std::string_view name;
+  bool takesValue;
+  Apply apply;
+  std::optional<Command> command{};  // --help and --version end the parse with their command
+};
+
+const OptionRow kOptions[] = {
+    {"--help", false, nullptr, Command::Help},
+    {"-h", false, nullptr, Command::Help},
+    {"--version", false, nullptr, Command::Version},
+    {"--format", true,
+     [](std::string_view value, Gathered& g, Options&) -> std::optional<std::string> {
+       g.formatName = value;
+       return std::nullopt;
+     }},
+    {"--to", true,
+     [](std::string_view value, Gathered& g, Options&) -> std::optional<std::string> {
+       g.targetName = value;
+       return std::nullopt;
+     }},
+    {"--origin", true,
+     [](std::string_view value, Gathered&, Options& o) -> std::optional<std::string> {
+       const auto origin = survey::ParseOrigin(value);
+       if (!origin)
+         return "--origin wants E,N,H or E,N (height unknown), not '" + std::string(value) + "'";
+       o.read.origin = *origin;
+       return std::nullopt;
+     }},
+};
+
+const OptionRow* FindOption(std::string_view name, bool withValue) {
+  for (const OptionRow& row : kOptions)
+    if (row.name == name && (row.takesValue || !withValue)) return &row;
+  return nullptr;
+}
+
+// Goes through argv once: positional words (file names as argv's bytes) are kept, each
+// option is applied as it comes. Stops at --help or --version, or at the first error.
+std::optional<std::string> Gather(int argc, char** argv, Gathered& g, Options& o, bool& done) {
   bool onlyPositional = false;
-  auto fail = [&](std::string message) {
-    parsed.error = std::move(message);
-    return parsed;
-  };
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (onlyPositional || arg == "-" || arg.substr(0, 1) != "-") {
-      positional.push_back(arg);
+      g.positional.push_back(arg);
       continue;
     }
     if (arg == "--") {
       onlyPositional = true;
       continue;
     }
-    if (arg == "--help" || arg == "-h") {
-      o.command = Command::Help;
-      return parsed;
-    }
-    if (arg == "--version") {
-      o.command = Command::Version;
-      return parsed;
-    }
     // --name VALUE or --name=VALUE
-    std::string_view name = arg, value;
-    bool hasValue = false;
-    if (const std::size_t eq = arg.find('='); eq != std::string_view::npos) {
-      name = arg.substr(0, eq);
+    const std::size_t eq = arg.find('=');
+    const std::string_view name = arg.substr(0, eq);
+    const OptionRow* row = FindOption(name, eq != std::string_view::npos);
+    if (!row) return "unknown option '" + std::string(arg) + "'";
+    if (row->command) {
+      o.command = *row->command;
+      done = true;
+      return std::nullopt;
+    }
+    std::string_view value;
+    if (eq != std::string_view::npos) {
       value = arg.substr(eq + 1);
-      hasValue = true;
-    }
-    if (name != "--format" && name != "--to" && name != "--origin") {
-      return fail("unknown option '" + std::string(arg) + "'");
-    }
-    if (!hasValue) {
-      if (i + 1 >= argc) return fail("option '" + std::string(name) + "' needs a value");
+    } else if (i + 1 < argc) {
       value = argv[++i];
+    } else {
+      return "option '" + std::string(name) + "' needs a value";
     }
-    if (value.empty()) return fail("option '" + std::string(name) + "' needs a value");
-    if (name == "--format") formatName = value;
-    if (name == "--to") targetName = value;
-    if (name == "--origin") {
-      const auto origin = survey::ParseOrigin(value);
-      if (!origin)
-        return fail("--origin wants E,N,H or E,N (height unknown), not '" + std::string(value) +
-                    "'");
-      o.read.origin = *origin;
-    }
+    if (value.empty()) return "option '" + std::string(name) + "' needs a value";
+    if (auto error = row->apply(value, g, o)) return error;
   }
+  return std::nullopt;
+}
 
-  if (positional.empty()) return fail("no command given");
-  const std::string_view command = positional.front();
-  positional.erase(positional.begin());
+// The command word and the number of files it takes.
+std::optional<std::string> TakeCommand(Gathered& g, Options& o) {
+  if (g.positional.empty()) return "no command given";
+  const std::string_view command = g.positional.front();
+  g.positional.erase(g.positional.begin());
   std::size_t files = 0;
   if (command == "formats") {
     o.command = Command::Formats;
@@ -104,33 +138,49 @@ Parsed ParseOptions(int argc, char** argv) {
     o.command = Command::Convert;
     files = 2;
   } else {
-    return fail("unknown command '" + std::string(command) + "'");
+    return "unknown command '" + std::string(command) + "'";
   }
-  if (positional.size() != files) {
-    return fail("'" + std::string(command) + "' takes " +
-                (files == 0   ? "no file"
-                 : files == 1 ? "one file, INPUT"
-                              : "INPUT and OUTPUT"));
+  if (g.positional.size() != files) {
+    return "'" + std::string(command) + "' takes " +
+           (files == 0   ? "no file"
+            : files == 1 ? "one file, INPUT"
+                         : "INPUT and OUTPUT");
   }
-  if (files >= 1) o.input = positional[0];
-  if (files == 2) o.output = positional[1];
-  if (o.command == Command::Formats && (!formatName.empty() || !targetName.empty())) {
-    return fail("'formats' takes no options");
-  }
+  if (files >= 1) o.input = g.positional[0];
+  if (files == 2) o.output = g.positional[1];
+  return std::nullopt;
+}
 
-  if (!formatName.empty() && formatName != "auto") {
-    o.format = survey::FindFormat(formatName);
-    if (!o.format) return fail(UnknownFormat(formatName));
-    if (!o.format->read) return fail("format '" + std::string(formatName) + "' has no reader");
+// The formats named by --format and --to, checked against the command.
+std::optional<std::string> TakeFormats(const Gathered& g, Options& o) {
+  if (o.command == Command::Formats && (!g.formatName.empty() || !g.targetName.empty()))
+    return "'formats' takes no options";
+  if (!g.formatName.empty() && g.formatName != "auto") {
+    o.format = survey::FindFormat(g.formatName);
+    if (!o.format) return UnknownFormat(g.formatName);
+    if (!o.format->read) return "format '" + std::string(g.formatName) + "' has no reader";
   }
   if (o.command == Command::Convert) {
-    if (targetName.empty()) return fail("'convert' needs --to NAME");
-    o.target = survey::FindFormat(targetName);
-    if (!o.target) return fail(UnknownFormat(targetName));
-    if (!o.target->write) return fail("format '" + std::string(targetName) + "' has no writer");
-  } else if (!targetName.empty()) {
-    return fail("--to belongs to 'convert'");
+    if (g.targetName.empty()) return "'convert' needs --to NAME";
+    o.target = survey::FindFormat(g.targetName);
+    if (!o.target) return UnknownFormat(g.targetName);
+    if (!o.target->write) return "format '" + std::string(g.targetName) + "' has no writer";
+  } else if (!g.targetName.empty()) {
+    return "--to belongs to 'convert'";
   }
+  return std::nullopt;
+}
+
+}  // namespace
+
+Parsed ParseOptions(int argc, char** argv) {
+  Parsed parsed;
+  Gathered gathered;
+  bool done = false;
+  std::optional<std::string> error = Gather(argc, argv, gathered, parsed.options, done);
+  if (!error && !done) error = TakeCommand(gathered, parsed.options);
+  if (!error && !done) error = TakeFormats(gathered, parsed.options);
+  if (error) parsed.error = std::move(*error);
   return parsed;
 }
 

@@ -7,8 +7,7 @@
 
 #include "platform/mbcs/file_name.h"
 #include "platform/ui/message_box.h"
-#include "view/atomic_file.h"
-#include "view/read_only_file.h"
+#include "platform/files/whole_file.h"
 #include "view/tevra_view.h"
 
 namespace tevra {
@@ -60,9 +59,9 @@ bool CTEVRADoc::OnNewDocument() {
 
 bool CTEVRADoc::OnOpenDocument(const QString& path) {
   std::string bytes;
-  if (const int error = ReadFileUpTo(FileNameBytes(path).toStdString(), kTextLimit, bytes)) {
-    AfxMessageBox(error == kNotRegularFile ? std::string("打开文档失败。")
-                                           : FileErrorText(error, path),
+  if (const int error = files::ReadFileUpTo(FileNameBytes(path).toStdString(), kTextLimit, bytes)) {
+    AfxMessageBox(error == files::kNotRegularFile ? std::string("打开文档失败。")
+                                                  : FileErrorText(error, path),
                   MB_OK | MB_ICONEXCLAMATION);
     return false;
   }
@@ -84,9 +83,10 @@ bool CTEVRADoc::OnOpenDocument(const QString& path) {
 bool CTEVRADoc::OnSaveDocument(const QString& path) {
   const std::string bytes = m_pView ? m_pView->GetWholeText() : std::string();
   const std::string file = FileNameBytes(path).toStdString();
-  // A read-only file stays as it is, whoever saves: the system would let root replace it.
-  const int error = IsReadOnlyFile(file) ? EACCES : ReplaceFileAtomically(file, bytes);
-  if (error == kNotRegularFile) {
+  // A read-only file stays as it is, whoever saves, and reads as the system's refusal.
+  int error = files::SaveFile(file, bytes);
+  if (error == files::kReadOnlyFile) error = EACCES;
+  if (error == files::kNotRegularFile) {
     AfxMessageBox("保存文档失败。", MB_OK | MB_ICONEXCLAMATION);
     return false;
   }

@@ -13,7 +13,7 @@
 #include <memory>
 
 #include "platform/mbcs/file_name.h"
-#include "view/atomic_file.h"
+#include "platform/files/whole_file.h"
 #include "view/tevra_view.h"
 
 namespace tevra {
@@ -94,9 +94,9 @@ CTEVRAView::PrintResult CTEVRAView::PrintText(QPrinter* printer) {
       !painter.end())
     return PrintResult::Failed;
   const QByteArray& bytes = pdf.data();
-  const int error = ReplaceFileAtomically(FileNameBytes(printer->outputFileName()).toStdString(),
-                                          std::string_view(bytes.constData(),
-                                                           std::size_t(bytes.size())));
+  const int error =
+      files::ReplaceFileAtomically(FileNameBytes(printer->outputFileName()).toStdString(),
+                                   std::string_view(bytes.constData(), std::size_t(bytes.size())));
   return error == 0 ? PrintResult::Printed : PrintResult::Failed;
 }
 

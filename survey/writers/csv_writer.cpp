@@ -1,5 +1,7 @@
-// TEVRA's own points CSV; every point fits, since quoting carries any byte.
+// TEVRA's own points CSV; quoting carries any byte, so only an implausible value (see
+// fixed_text.h) keeps a point out.
 #include "survey/number.h"
+#include "survey/writers/fixed_text.h"
 #include "survey/writers/writers.h"
 
 namespace survey {
@@ -22,6 +24,10 @@ void AppendField(std::string& out, std::string_view field) {
 
 WriteResult WriteCsv(std::span<const Point> points, const WriteContext&) {
   WriteResult result;
+  for (const Point& p : points) {
+    if (const auto reason = ValueMisfit(p)) result.misfits.push_back({p.line, p.name, *reason});
+  }
+  if (!result.misfits.empty()) return result;
   std::string& out = result.bytes;
   out.reserve(64 + points.size() * 64);
   out += "name,code,kind,E,N,H,line\r\n";

@@ -1,6 +1,7 @@
 // The comma point list of Chinese CAD surveying software, 3 decimals, E before N. Names
 // and codes go out as their bytes; only what would break the row does not fit.
 #include "survey/number.h"
+#include "survey/writers/fixed_text.h"
 #include "survey/writers/writers.h"
 
 namespace survey {
@@ -17,7 +18,9 @@ bool FitsField(std::string_view text) {
 WriteResult WriteDat(std::span<const Point> points, const WriteContext&) {
   WriteResult result;
   for (const Point& p : points) {
-    if (p.name.empty()) {
+    if (const auto reason = ValueMisfit(p)) {
+      result.misfits.push_back({p.line, p.name, *reason});
+    } else if (p.name.empty()) {
       result.misfits.push_back({p.line, p.name, MisfitReason::NameEmpty});
     } else if (!FitsField(p.name)) {
       result.misfits.push_back({p.line, p.name, MisfitReason::NameCharacters});

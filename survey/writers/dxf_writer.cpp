@@ -5,9 +5,11 @@
 
 #include <charconv>
 #include <cmath>
+#include <map>
 #include <set>
 #include <string>
 
+#include "survey/writers/fixed_text.h"
 #include "survey/writers/writers.h"
 
 namespace survey {
@@ -26,21 +28,32 @@ class MemoryWriter : public DL_WriterA {
 
   void dxfReal(int gc, double value) const override {
     value = std::round(value * 1e4) / 1e4 + 0.0;
-    char buffer[64];
-    const auto end =
-        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 4).ptr;
+    // Wide enough for any finite double; the points' values are checked before writing,
+    // so a failure here is a value dxflib made, and the file is then not written at all.
+    char buffer[400];
+    const auto [end, error] =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 4);
+    if (error != std::errc() || !std::isfinite(value)) {
+      failed_ = true;
+      Group(gc, "0");
+      return;
+    }
     Group(gc, std::string_view(buffer, static_cast<std::size_t>(end - buffer)));
   }
   void dxfInt(int gc, int value) const override { Group(gc, std::to_string(value)); }
   void dxfHex(int gc, int value) const override {
-    char buffer[16];
-    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value, 16).ptr;
-    Group(gc, std::string_view(buffer, static_cast<std::size_t>(end - buffer)));
+    char buffer[16];  // 32 bits are at most 8 hex digits and a sign
+    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, 16);
+    if (error != std::errc()) failed_ = true;
+    Group(gc, error != std::errc() ? std::string_view("0")
+                                   : std::string_view(buffer, static_cast<std::size_t>(end - buffer)));
   }
   void dxfString(int gc, const char* value) const override { Group(gc, value); }
   void dxfString(int gc, const std::string& value) const override { Group(gc, value); }
 
   std::string Take() { return std::move(bytes_); }
+  // Whether a number could not be written.
+  bool Failed() const { return failed_; }
 
  private:
   // A group code right-aligned in three columns, then its value, each on a line.
@@ -54,6 +67,7 @@ class MemoryWriter : public DL_WriterA {
   }
 
   mutable std::string bytes_;
+  mutable bool failed_ = false;
 };
 
 // R12 layer names hold letters, digits, '$', '-' and '_'; every other ASCII byte
@@ -70,22 +84,42 @@ std::string LayerName(std::string_view code) {
   return layer;
 }
 
+// The layers the points' codes become, each with the first code that took it, and a
+// warning for every code made over and every second code that meets another on a layer,
+// once per code at its first point: a surveyor looking for "a b" in CAD finds "a_b".
+std::set<std::string> Layers(std::span<const Point> points, Warnings& warnings) {
+  std::set<std::string> layers{"0"};
+  std::map<std::string, std::string> firstCode;  // layer: the first code on it
+  std::set<std::string> seen;
+  for (const Point& p : points) {
+    if (!seen.insert(p.code).second) continue;
+    const std::string layer = LayerName(p.code);
+    layers.insert(layer);
+    if (!p.code.empty() && layer != p.code)
+      warnings.push_back({WarningKind::CodeAsLayer, p.line, p.code, 0, 0, layer});
+    const auto [first, added] = firstCode.try_emplace(layer, p.code);
+    if (!added)
+      warnings.push_back({WarningKind::CodesShareLayer, p.line, p.code, 0, 0, first->second});
+  }
+  return layers;
+}
+
 }  // namespace
 
 WriteResult WriteDxf(std::span<const Point> points, const WriteContext& /*context*/) {
   WriteResult result;
-  std::set<std::string> layers{"0"};
   for (const Point& p : points) {
-    // A DXF value is one line: a name with a line break cannot be a label.
-    if (p.name.find_first_of("\r\n") != std::string::npos) {
+    if (const auto reason = ValueMisfit(p)) {
+      result.misfits.push_back({p.line, p.name, *reason});
+    } else if (p.name.find_first_of("\r\n") != std::string::npos) {
+      // A DXF value is one line: a name with a line break cannot be a label.
       result.misfits.push_back({p.line, p.name, MisfitReason::NameCharacters});
     } else if (p.code.size() > kMaxLayerName) {
       result.misfits.push_back({p.line, p.name, MisfitReason::CodeTooLong});
-    } else {
-      layers.insert(LayerName(p.code));
     }
   }
   if (!result.misfits.empty()) return result;
+  const std::set<std::string> layers = Layers(points, result.warnings);
 
   DL_Dxf dxf;
   // DL_Dxf learns its version only from out(), which also opens a file: an empty name
@@ -121,6 +155,14 @@ WriteResult WriteDxf(std::span<const Point> points, const WriteContext& /*contex
   }
   dw.sectionEnd();
   dw.dxfEOF();
+  if (dw.Failed()) {
+    // Not reached with checked values; a file with a made-up number is worse than none.
+    result.misfits.push_back({points.empty() ? 0 : points.front().line,
+                              points.empty() ? std::string() : points.front().name,
+                              MisfitReason::ValueTooLarge});
+    result.warnings.clear();
+    return result;
+  }
   result.bytes = dw.Take();
   return result;
 }

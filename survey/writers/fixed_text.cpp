@@ -6,15 +6,19 @@
 
 namespace survey {
 
-std::optional<std::uint64_t> ScaledMagnitude(double value, int decimals, double largest) {
+std::optional<std::uint64_t> ScaledMagnitude(double value, int decimals, std::size_t digits) {
   // Beyond this, the digits would not fit 64 bits, nor any instrument's field.
-  if (!std::isfinite(value) || std::fabs(value) * std::pow(10.0, decimals) >= 1e19)
+  if (!std::isfinite(value) || std::fabs(value) * std::pow(10.0, decimals) >= 1e19 ||
+      digits > 19)
     return std::nullopt;
   // The digits of the decimal text, so that a field rounds as every other writer does.
   std::uint64_t scaled = 0;
-  for (const char c : FormatFixed(std::fabs(value), decimals))
-    if (c != '.') scaled = scaled * 10 + static_cast<std::uint64_t>(c - '0');
-  if (static_cast<double>(scaled) > largest) return std::nullopt;
+  std::size_t count = 0;
+  for (const char c : FormatFixed(std::fabs(value), decimals)) {
+    if (c == '.' || (count == 0 && c == '0')) continue;
+    if (++count > digits) return std::nullopt;
+    scaled = scaled * 10 + static_cast<std::uint64_t>(c - '0');
+  }
   return scaled;
 }
 

@@ -7,7 +7,9 @@
 #include <QJsonObject>
 #include <QStringDecoder>
 #include <cmath>
+#include <set>
 
+#include "survey/writers/fixed_text.h"
 #include "survey/writers/writers.h"
 
 namespace survey {
@@ -15,10 +17,11 @@ namespace {
 
 double Rounded(double value) { return std::round(value * 1e4) / 1e4 + 0.0; }
 
-// UTF-8 when it is valid UTF-8, else GBK; a byte that is neither becomes U+FFFD. The
-// GBK structure is checked here, as a decoder maps stray bytes such as 0xFF into the
-// private use area rather than to U+FFFD.
-QString Text(const std::string& bytes) {
+// UTF-8 when it is valid UTF-8, else GBK; a byte that is neither becomes U+FFFD, and
+// `replaced` says so. The GBK structure is checked here, as a decoder maps stray bytes
+// such as 0xFF into the private use area rather than to U+FFFD.
+QString Text(const std::string& bytes, bool& replaced) {
+  replaced = false;
   const QByteArray raw = QByteArray::fromRawData(bytes.data(),
                                                  static_cast<qsizetype>(bytes.size()));
   QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
@@ -26,7 +29,10 @@ QString Text(const std::string& bytes) {
   if (!utf8.hasError()) return text;
 
   QStringDecoder gbk("GBK", QStringDecoder::Flag::Stateless);
-  if (!gbk.isValid()) return QString::fromUtf8(raw);  // replaces what is not UTF-8
+  if (!gbk.isValid()) {
+    replaced = true;
+    return QString::fromUtf8(raw);  // replaces what is not UTF-8
+  }
   text.clear();
   qsizetype run = 0;  // start of the current run of well-formed GBK
   const auto flush = [&](qsizetype end) {
@@ -45,22 +51,46 @@ QString Text(const std::string& bytes) {
     }
     flush(i);
     text += QChar(QChar::ReplacementCharacter);
+    replaced = true;
     run = ++i;
   }
   flush(raw.size());
   return text;
 }
 
+// The name or code as JSON text; a text that lost bytes warns once, at its first point.
+class Texts {
+ public:
+  explicit Texts(Warnings& warnings) : warnings_(warnings) {}
+  QString Of(const std::string& bytes, WarningKind kind, long line) {
+    bool replaced = false;
+    QString text = Text(bytes, replaced);
+    if (replaced && warned_.insert({kind == WarningKind::CodeReplaced, bytes}).second)
+      warnings_.push_back({kind, line, bytes});
+    return text;
+  }
+
+ private:
+  Warnings& warnings_;
+  std::set<std::pair<bool, std::string>> warned_;  // (a code?, its bytes)
+};
+
 }  // namespace
 
 WriteResult WriteGeoJson(std::span<const Point> points, const WriteContext& /*context*/) {
+  WriteResult result;
+  for (const Point& p : points) {
+    if (const auto reason = ValueMisfit(p)) result.misfits.push_back({p.line, p.name, *reason});
+  }
+  if (!result.misfits.empty()) return result;
+  Texts texts(result.warnings);
   QJsonArray features;
   for (const Point& p : points) {
     QJsonArray coordinates{Rounded(p.e), Rounded(p.n)};
     if (p.h) coordinates.append(Rounded(*p.h));
     const QJsonObject geometry{{"type", "Point"}, {"coordinates", coordinates}};
-    const QJsonObject properties{{"name", Text(p.name)},
-                                 {"code", Text(p.code)},
+    const QJsonObject properties{{"name", texts.Of(p.name, WarningKind::NameReplaced, p.line)},
+                                 {"code", texts.Of(p.code, WarningKind::CodeReplaced, p.line)},
                                  {"kind", KindCode(p.kind)},
                                  {"line", static_cast<qint64>(p.line)}};
     features.append(
@@ -70,7 +100,6 @@ WriteResult WriteGeoJson(std::span<const Point> points, const WriteContext& /*co
   // JSON escapes line breaks inside strings, so every LF here ends a line.
   const QByteArray json =
       QJsonDocument(collection).toJson(QJsonDocument::Indented).replace("\n", "\r\n");
-  WriteResult result;
   result.bytes.assign(json.constData(), static_cast<std::size_t>(json.size()));
   return result;
 }

@@ -26,7 +26,6 @@ void AppendText(std::string& out, std::string_view text, std::size_t width) {
 
 WriteResult WriteGsi(std::span<const Point> points, const WriteContext& context,
                      std::size_t width) {
-  const double largest = width == 8 ? 99999999.0 : 9999999999999999.0;
   const bool feet = context.unit == LinearUnit::Foot || context.unit == LinearUnit::UsFoot;
   const char* info = feet ? "..11" : "..10";
   WriteResult result;
@@ -35,8 +34,8 @@ WriteResult WriteGsi(std::span<const Point> points, const WriteContext& context,
       return TextFits(text, width);
     });
     if (!reason &&
-        (!ScaledMagnitude(point.e, 3, largest) || !ScaledMagnitude(point.n, 3, largest) ||
-         (point.h && !ScaledMagnitude(*point.h, 3, largest))))
+        (!ScaledMagnitude(point.e, 3, width) || !ScaledMagnitude(point.n, 3, width) ||
+         (point.h && !ScaledMagnitude(*point.h, 3, width))))
       reason = MisfitReason::ValueTooLarge;
     if (reason) result.misfits.push_back({point.line, point.name, *reason});
   }
@@ -46,11 +45,11 @@ WriteResult WriteGsi(std::span<const Point> points, const WriteContext& context,
   char block[8];
   long number = 0;
   auto value = [&](const char* wi, double v) {
-    std::uint64_t scaled = *ScaledMagnitude(v, 3, largest);
+    const std::uint64_t scaled = *ScaledMagnitude(v, 3, width);
     out += wi;
     out += info;
     out += (v < 0 && scaled != 0) ? '-' : '+';
-    std::string digits = std::to_string(scaled);
+    const std::string digits = std::to_string(scaled);  // at most `width` digits
     out.append(width - digits.size(), '0');
     out += digits;
     out += ' ';

@@ -1,5 +1,6 @@
 // SDR33 for upload: a 00NM header (degrees, metres or feet, E-N order), a 10NM job line
 // and one 08KI coordinate record per point, every line written to its full width.
+#include <cstdio>
 #include <ctime>
 #include <string>
 
@@ -26,12 +27,22 @@ std::string Now() {
   std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
-  char text[32];
-  std::strftime(text, sizeof text, "%d-%b-%y %H:%M", &local);
-  return text;
+  return Sdr33Timestamp(local);
 }
 
 }  // namespace
+
+std::string Sdr33Timestamp(const std::tm& when) {
+  // The month in English whatever the user's locale: strftime's %b gives "12月" under
+  // zh_CN, bytes no instrument shows, and too wide for the header's field.
+  static constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                            "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  const int month = when.tm_mon >= 0 && when.tm_mon < 12 ? when.tm_mon : 0;
+  char text[32];
+  std::snprintf(text, sizeof text, "%02d-%s-%02d %02d:%02d", when.tm_mday % 100, kMonths[month],
+                ((when.tm_year % 100) + 100) % 100, when.tm_hour % 100, when.tm_min % 100);
+  return text;
+}
 
 WriteResult WriteSdr33(std::span<const Point> points, const WriteContext& context) {
   WriteResult result;

@@ -144,6 +144,22 @@ TEST_F(DataOutputTest, ExportToSomethingThatIsNotAFileSaysWhy) {
             QStringLiteral("无法写入 %1。\n\n这不是一个普通文件。").arg(Q(fifo)));
 }
 
+// Codes that the DXF layers make over are written so, and the box after the export
+// says which, on their lines.
+TEST_F(DataOutputTest, ExportSaysWhichCodesTheFormatMadeOver) {
+  const std::vector<survey::Point> points = {P("A", "a b", 1, 2, 3, 4), P("B", "a_b", 1, 2, 3, 5)};
+  ModalAnswerer answers;
+  answers.ChooseFile(Q(Dir() / "plan.dxf"), QStringLiteral("AutoCAD R12 DXF (*.dxf)"));
+  answers.PressButton(QMessageBox::Ok);
+  EXPECT_TRUE(ExportPoints(Window(), points, survey::LinearUnit::Metre));
+  ASSERT_TRUE(answers.Done());
+  EXPECT_EQ(answers.Texts().last(),
+            QStringLiteral("已写成 AutoCAD R12 DXF，其中 2 处点名或编码有改动：\n"
+                           "\n第 4 行：编码“a b”写作图层“a_b”"
+                           "\n第 5 行：编码“a_b”与编码“a b”落在同一图层"));
+  EXPECT_NE(ReadFile(Dir() / "plan.dxf").find("a_b"), std::string::npos);
+}
+
 // Fills in the upload text dialog and presses OK.
 void ChooseUpload(ModalAnswerer& answers, const QString& format, const QString& file = {}) {
   answers.Fill<CUploadTextDlg>([format, file](CUploadTextDlg* dialog) {
@@ -187,7 +203,7 @@ TEST_F(DataOutputTest, UploadTextRefusesWhatItCannotMake) {
   };
   const Case cases[] = {
       {"GSI-8", Q(csv),
-       "1 个点不能写成 GSI-8，什么也没有写：\n\n第 2 行 FAR：坐标超出该格式的位数"},
+       "1 个点不能写成 GSI-8，什么也没有写：\n\n第 2 行 FAR：坐标超出该格式的位数，或不是数字"},
       {"ARE", Q(note), QStringLiteral("%1 不是 CSV 或 .dat 坐标文件。").arg(Q(note))},
       {"ARE", Q(Dir() / "none.csv"),
        QStringLiteral("无法读取 %1。\n\nNo such file or directory").arg(Q(Dir() / "none.csv"))},
@@ -264,6 +280,36 @@ TEST_F(DataOutputTest, PlanPicturesAreWrittenInTheirOwnFormats) {
 
   EXPECT_EQ(ReadFile(Dir() / "plan.pdf").substr(0, 5), "%PDF-");
   EXPECT_TRUE(PdfText(Q(Dir() / "plan.pdf")).contains(QStringLiteral("PLAN-P1")));
+}
+
+// A file the user made read-only is refused as document saves refuse it, whoever
+// writes (root too), after the dialog's own question; it keeps its bytes and its mode.
+// 导出坐标 and 保存平面图 alike.
+TEST_F(DataOutputTest, ExportAndPlanRefuseAReadOnlyFile) {
+  const auto points = Dir() / "fixed.csv", plan = Dir() / "fixed.png";
+  for (const auto& target : {points, plan}) {
+    SCOPED_TRACE(target.string());
+    WriteFile(target, "keep");
+    std::filesystem::permissions(target, std::filesystem::perms(0444));
+    ModalAnswerer answers;
+    if (target == points) {
+      answers.ChooseFile(Q(target), QStringLiteral("TEVRA 坐标点 CSV (*.csv)"));
+    } else {
+      answers.ChooseFile(Q(target), QStringLiteral("PNG 图像 (*.png)"));
+    }
+    answers.PressButton(QMessageBox::Yes);
+    answers.PressButton(QMessageBox::Ok);
+    if (target == points) {
+      EXPECT_FALSE(ExportPoints(Window(), kPoints, survey::LinearUnit::Metre));
+    } else {
+      EXPECT_FALSE(SavePlanPicture(Window(), DrawTestPlan, QSize(40, 30)));
+    }
+    ASSERT_TRUE(answers.Done());
+    EXPECT_EQ(answers.Texts().last(),
+              QStringLiteral("无法写入 %1。\n\n该文件是只读的。").arg(Q(target)));
+    EXPECT_EQ(ReadFile(target), "keep");
+    EXPECT_EQ(std::filesystem::status(target).permissions(), std::filesystem::perms(0444));
+  }
 }
 
 TEST_F(DataOutputTest, PlanPrintsOnOnePage) {

@@ -93,6 +93,43 @@ TEST(DxfWriter, RoundTripThroughDxflib) {
   EXPECT_EQ(d.texts, texts);  // no label for a nameless point
   for (const std::string& layer : layers)
     EXPECT_NE(std::find(d.layers.begin(), d.layers.end(), layer), d.layers.end()) << layer;
+  // The one code made over is said, on its point's line.
+  ASSERT_EQ(w.warnings.size(), 1u);
+  EXPECT_EQ(w.warnings[0].kind, WarningKind::CodeAsLayer);
+  EXPECT_EQ(w.warnings[0].line, 6);
+  EXPECT_EQ(w.warnings[0].text, "OLD WALL/2");
+  EXPECT_EQ(w.warnings[0].detail, "OLD_WALL_2");
+}
+
+// Codes that become one layer are each said once, at their first point: "a b" is made
+// over, and "a_b" and "0" (the layer of points without a code) meet another on a layer.
+TEST(DxfWriter, CodesMadeOverOrMeetingSaySo) {
+  const std::vector<Point> points = {
+      MakePoint("P1", "a b", 1, 2, 3, 1), MakePoint("P2", "a_b", 1, 2, 3, 2),
+      MakePoint("P3", "a b", 1, 2, 3, 3), MakePoint("P4", "", 1, 2, 3, 4),
+      MakePoint("P5", "0", 1, 2, 3, 5),   MakePoint("P6", "a_c", 1, 2, 3, 6),
+  };
+  const WriteResult w = WriteDxf(points, {});
+  ASSERT_TRUE(w.misfits.empty());
+  struct Said {
+    WarningKind kind;
+    long line;
+    std::string text, detail;
+  };
+  const Said expected[] = {
+      {WarningKind::CodeAsLayer, 1, "a b", "a_b"},
+      {WarningKind::CodesShareLayer, 2, "a_b", "a b"},
+      {WarningKind::CodesShareLayer, 5, "0", ""},
+  };
+  ASSERT_EQ(w.warnings.size(), std::size(expected));
+  for (std::size_t i = 0; i < std::size(expected); ++i) {
+    EXPECT_EQ(w.warnings[i].kind, expected[i].kind) << i;
+    EXPECT_EQ(w.warnings[i].line, expected[i].line) << i;
+    EXPECT_EQ(w.warnings[i].text, expected[i].text) << i;
+    EXPECT_EQ(w.warnings[i].detail, expected[i].detail) << i;
+  }
+  const Drawn d = ReadBack(w.bytes);
+  EXPECT_EQ(d.points[2].second, "a_b");  // the rule itself is kept
 }
 
 // A code beyond R12's 31 bytes is never cut; a name with a line break is no label.

@@ -77,6 +77,27 @@ TEST(GeoJsonWriter, RoundTripThroughQJson) {
 
   const QJsonObject fourth = features[3].toObject();
   EXPECT_EQ(fourth["properties"]["name"].toString(), QString::fromUtf8("Q\xef\xbf\xbd", 4));
+  // GBK read as GBK is no change; the byte that became U+FFFD is said on its line.
+  ASSERT_EQ(w.warnings.size(), 1u);
+  EXPECT_EQ(w.warnings[0].kind, WarningKind::NameReplaced);
+  EXPECT_EQ(w.warnings[0].line, 13);
+  EXPECT_EQ(w.warnings[0].text, "Q\xff");
+}
+
+// Codes lose bytes under the same rule and say so apart from names, once per code.
+TEST(GeoJsonWriter, EveryCodeThatLosesBytesIsSaid) {
+  std::vector<Point> points(3);
+  points[0] = {"A", "\x80x", 1, 2, 3, 4, PointKind::Observation};
+  points[1] = {"B", "\x80x", 1, 2, 3, 5, PointKind::Observation};
+  points[2] = {"C\xfe", "\xfe", 1, 2, 3, 6, PointKind::Observation};
+  const WriteResult w = WriteGeoJson(points, {});
+  ASSERT_EQ(w.warnings.size(), 3u);
+  EXPECT_EQ(w.warnings[0].kind, WarningKind::CodeReplaced);
+  EXPECT_EQ(w.warnings[0].line, 4);
+  EXPECT_EQ(w.warnings[1].kind, WarningKind::NameReplaced);
+  EXPECT_EQ(w.warnings[1].line, 6);
+  EXPECT_EQ(w.warnings[2].kind, WarningKind::CodeReplaced);
+  EXPECT_EQ(w.warnings[2].text, "\xfe");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Fields and lines as every reader takes them, and numbers as every writer writes them.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,13 @@ TEST(NumberTest, FixedRoundsHalfAwayFromZeroOnTheDecimalText) {
   std::string out = "x=";
   AppendFixed(out, 1.5, 2);
   EXPECT_EQ(out, "x=1.50");
+  // No text for what is not a number: "nan" in a file reads back as nothing.
+  for (const double notANumber : {std::nan(""), HUGE_VAL, -HUGE_VAL}) {
+    AppendFixed(out, notANumber, 4);
+    EXPECT_EQ(out, "x=1.50");
+  }
+  // The largest double still has all of its 309 whole digits.
+  EXPECT_EQ(FormatFixed(1.7976931348623157e308, 1).size(), 311u);
 }
 
 TEST(NumberTest, LinesEndAtCrLfLfOrCrAndStopAtCtrlZ) {

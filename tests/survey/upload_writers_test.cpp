@@ -3,10 +3,19 @@
 // each format cannot hold, which must all be reported with nothing written.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
+#include <clocale>
+#include <cstdlib>
+#include <filesystem>
+#include <cmath>
+#include <limits>
+#include <regex>
 #include <string>
 #include <vector>
 
 #include "survey/readers/readers.h"
+#include "survey/writers/fixed_text.h"
 #include "survey/writers/writers.h"
 
 namespace {
@@ -136,7 +145,7 @@ TEST(UploadWriters, ReportEveryMisfitAndWriteNothing) {
       {P("C2", "CODE-TOO-LONG-FOR-ALL", 1, 2, 3, 12),
        {R::CodeTooLong, R::CodeTooLong, R::CodeTooLong, R::CodeTooLong, R::CodeTooLong}},
       {P("BIG", "", 1e14, 2, 3, 13),
-       {R::ValueTooLarge, R::ValueTooLarge, R::ValueTooLarge, fits, fits}},
+       {R::ValueTooLarge, R::ValueTooLarge, R::ValueTooLarge, R::ValueTooLarge, R::ValueTooLarge}},
   };
   for (std::size_t f = 0; f < std::size(kUploads); ++f) {
     SCOPED_TRACE(kUploads[f].name);
@@ -155,6 +164,101 @@ TEST(UploadWriters, ReportEveryMisfitAndWriteNothing) {
     }
     EXPECT_TRUE(written.bytes.empty());
   }
+}
+
+// A value no survey has (10^10 or more, or not a number at all) is a misfit in every
+// writer, whichever of E, N and H holds it: nothing is written, never "nan" nor digits
+// that were not measured. 9999999999.999 is the largest that still fits the CSV.
+TEST(Writers, EveryWriterRefusesValuesNoSurveyHas) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  const double bad[] = {nan, inf, -inf, 1e10, -1e10, 12345678901234567.0, 1e50, 1e300};
+  for (const survey::Format& format : survey::Formats()) {
+    if (!format.write) continue;
+    SCOPED_TRACE(std::string(format.name));
+    for (const double value : bad) {
+      for (int axis = 0; axis < 3; ++axis) {
+        SCOPED_TRACE(std::to_string(value) + " in axis " + std::to_string(axis));
+        Point point = P("BAD", "", 1, 2, 3, 7);
+        (axis == 0 ? point.e : axis == 1 ? point.n : *point.h) = value;
+        const std::vector<Point> points = {kP12, point};
+        const survey::WriteResult written = format.write(points, {});
+        ASSERT_EQ(written.misfits.size(), 1u);
+        EXPECT_EQ(written.misfits[0].line, 7);
+        EXPECT_EQ(written.misfits[0].reason, MisfitReason::ValueTooLarge);
+        EXPECT_TRUE(written.bytes.empty());
+      }
+    }
+  }
+  const std::vector<Point> largest = {P("L", "", 9999999999.999, -9999999999.999, 0)};
+  EXPECT_EQ(survey::WriteCsv(largest, {}).bytes,
+            "name,code,kind,E,N,H,line\r\nL,,PT,9999999999.9990,-9999999999.9990,0.0000,1\r\n");
+}
+
+// A field's width is counted on its digits: 16 digits fit a GSI-16 word, 10^16 has 17
+// and does not, though as doubles 9999999999999999 and 10^16 are one number (which let
+// the easting 10000000000000 through and then crashed the writer).
+TEST(Writers, FieldWidthsCountDigits) {
+  struct Case {
+    double value;
+    int decimals;
+    std::size_t digits;
+    std::optional<std::uint64_t> scaled;
+  };
+  const Case cases[] = {
+      {9999999999999.998, 3, 16, 9999999999999998u},  // .999 has no double; .998 has
+      {10000000000000.0, 3, 16, std::nullopt},
+      {99999.999, 3, 8, 99999999u},
+      {99999.9995, 3, 8, std::nullopt},  // rounds up to 100000.000, nine digits
+      {-0.0004, 3, 8, 0u},
+      {std::numeric_limits<double>::quiet_NaN(), 3, 16, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    EXPECT_EQ(survey::ScaledMagnitude(c.value, c.decimals, c.digits), c.scaled);
+  }
+}
+
+// Most build machines install no Chinese locale: compile one into a scratch folder with
+// glibc's localedef (when its sources are there) and point LOCPATH at it.
+// Once loaded, the locale stays in memory and its folder goes.
+bool CompileChineseLocale() {
+  char folder[] = "/tmp/tevra-locale-XXXXXX";
+  if (!::mkdtemp(folder)) return false;
+  const std::string command = std::string("localedef -i zh_CN -f UTF-8 ") + folder +
+                              "/zh_CN.UTF-8 >/dev/null 2>&1";
+  bool loaded = false;
+  if (std::system(command.c_str()) == 0) {
+    ::setenv("LOCPATH", folder, 1);
+    loaded = std::setlocale(LC_ALL, "zh_CN.UTF-8") != nullptr;
+  }
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
+  return loaded;
+}
+
+// The header's month is English whatever the user's locale: under zh_CN, %b gives
+// "12月", bytes an instrument cannot show, which also pushed the minute out of the field.
+TEST(Writers, Sdr33StampIsEnglishInEveryLocale) {
+  std::tm when{};
+  when.tm_year = 126;  // 2026
+  when.tm_mon = 11;    // December
+  when.tm_mday = 7;
+  when.tm_hour = 9;
+  when.tm_min = 5;
+  EXPECT_EQ(survey::Sdr33Timestamp(when), "07-Dec-26 09:05");
+
+  const std::string before = std::setlocale(LC_ALL, nullptr);
+  if (!std::setlocale(LC_ALL, "zh_CN.UTF-8") && !CompileChineseLocale())
+    GTEST_SKIP() << "no zh_CN.UTF-8 locale here, and localedef cannot make one";
+  EXPECT_EQ(survey::Sdr33Timestamp(when), "07-Dec-26 09:05");
+  const std::string header = survey::WriteSdr33(std::vector<Point>{kP12}, {}).bytes;
+  std::setlocale(LC_ALL, before.c_str());
+  const std::string stamp = header.substr(24, 16);
+  EXPECT_TRUE(std::regex_match(
+      stamp, std::regex("[0-3][0-9]-(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec)-[0-9]{2} "
+                        "[0-2][0-9]:[0-5][0-9] ")))
+      << stamp;
 }
 
 }  // namespace

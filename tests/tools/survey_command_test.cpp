@@ -7,8 +7,12 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -79,7 +83,8 @@ class SurveyCommandTest : public ::testing::Test {
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    const std::string in = Path(".stdin"), out = Path(".stdout"), err = Path(".stderr");
+    const std::string in = Path(".stdin"), err = Path(".stderr");
+    const std::string out = stdoutPath_.empty() ? Path(".stdout") : stdoutPath_;
     posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -92,7 +97,7 @@ class SurveyCommandTest : public ::testing::Test {
       if (WIFEXITED(status)) outcome.status = WEXITSTATUS(status);
     }
     posix_spawn_file_actions_destroy(&actions);
-    outcome.out = Slurp(out);
+    outcome.out = stdoutPath_.empty() ? Slurp(out) : std::string();
     outcome.err = Slurp(err);
     return outcome;
   }
@@ -107,6 +112,7 @@ class SurveyCommandTest : public ::testing::Test {
   }
 
   QTemporaryDir dir_;
+  std::string stdoutPath_;  // where standard output goes when not to a scratch file
 };
 
 const std::string kDat =
@@ -268,6 +274,97 @@ TEST_F(SurveyCommandTest, ConvertReplacesTheOutputOnlyWhenComplete) {
             0u)
       << got.err;
   EXPECT_EQ(Files(), (QStringList{"bad.csv", "in.dat", "out.csv", "out.dat"}));
+}
+
+// A station without coordinates sits at --origin, and its shots move with it. By hand:
+// not oriented, so Hz 0 gon is the azimuth north; zenith 100 gon makes the 10 m slope
+// distance horizontal, and instrument and target heights are equal.
+TEST_F(SurveyCommandTest, OriginMovesTheShotsOfAStationWithoutCoordinates) {
+  Spit(Path("in.gt7"),
+       "UNITS   M,G\r\n"
+       "STN     S1,1.500,\r\n"
+       "SS      P1,1.500,\r\n"
+       "SD      0.0000,100.0000,10.000\r\n");
+  const auto shot = [](const std::string& csv) {
+    const std::size_t at = csv.find("\r\nP1,");
+    return at == std::string::npos ? csv : csv.substr(at + 2, csv.find("\r\n", at + 2) - at - 2);
+  };
+  Outcome got = Run({"read", "--format", "gts7", "in.gt7"});
+  EXPECT_EQ(got.status, 0) << got.err;
+  EXPECT_EQ(shot(got.out), "P1,,PO,0.0000,10.0000,0.0000,3");
+  got = Run({"read", "--format", "gts7", "--origin", "1000,2000,50", "in.gt7"});
+  EXPECT_EQ(got.status, 0) << got.err;
+  EXPECT_EQ(shot(got.out), "P1,,PO,1000.0000,2010.0000,50.0000,3");
+  got = Run({"read", "--format=gts7", "--origin=1000,2000", "in.gt7"});
+  EXPECT_EQ(shot(got.out), "P1,,PO,1000.0000,2010.0000,,3");
+}
+
+// File names are argv's bytes: a name in code page 936 (点.dat) is read, and the output
+// gets exactly the bytes given, not U+FFFD.
+TEST_F(SurveyCommandTest, FileNamesAreTheBytesGiven) {
+  const std::string input = "\xb5\xe3.dat", output = "\xb5\xe3.csv";
+  Spit(Path(input), kDat);
+  Outcome got = Run({"read", input});
+  EXPECT_EQ(got.status, 0) << got.err;
+  EXPECT_EQ(got.out.rfind("name,code,kind,E,N,H,line\r\nK12,", 0), 0u);
+  got = Run({"convert", "--to", "csv", input, output});
+  EXPECT_EQ(got.status, 0) << got.err;
+  EXPECT_EQ(::access(Path(output).c_str(), F_OK), 0);
+  EXPECT_EQ(Slurp(Path(output)).rfind("name,code,kind,E,N,H,line\r\nK12,", 0), 0u);
+}
+
+// What a writer made over is a warning on the point's line; the file is written.
+TEST_F(SurveyCommandTest, ConvertSaysWhatTheWriterChanged) {
+  Spit(Path("in.csv"), "name,code,kind,E,N,H,line\r\nA,a b,PT,1,2,3,1\r\nB,a_b,PT,1,2,3,2\r\n");
+  const Outcome got = Run({"convert", "--to", "dxf", "in.csv", "out.dxf"});
+  EXPECT_EQ(got.status, 0);
+  EXPECT_EQ(got.err,
+            "in.csv: format: csv\n"
+            "in.csv:2: warning: code 'a b' written as layer 'a_b'\n"
+            "in.csv:3: warning: code 'a_b' and code 'a b' share one layer\n");
+  EXPECT_NE(Slurp(Path("out.dxf")).find("a_b"), std::string::npos);
+}
+
+// A file the user made read-only stays as it is, also for root, as document saves do.
+TEST_F(SurveyCommandTest, AReadOnlyOutputIsRefused) {
+  Spit(Path("in.dat"), kDat);
+  Spit(Path("out.csv"), "old\n");
+  ASSERT_EQ(::chmod(Path("out.csv").c_str(), 0444), 0);
+  const Outcome got = Run({"convert", "--to", "csv", "--format", "dat", "in.dat", "out.csv"});
+  EXPECT_EQ(got.status, 1);
+  EXPECT_EQ(got.err,
+            "in.dat:3: warning: damaged record skipped\n"
+            "tevra-survey: out.csv: cannot write: the file is read-only\n");
+  EXPECT_EQ(Slurp(Path("out.csv")), "old\n");
+  struct stat status {};
+  ASSERT_EQ(::stat(Path("out.csv").c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0444u);
+}
+
+// A full disk is named as the system names it, for standard output and for a file;
+// the file's folder keeps no temporary file.
+TEST_F(SurveyCommandTest, AFullDiskSaysSo) {
+  std::string many;
+  for (int i = 0; i < 2000; ++i) many += "P" + std::to_string(i) + ",,1000.000,2000.000,3.000\r\n";
+  Spit(Path("many.dat"), many);
+
+  stdoutPath_ = "/dev/full";
+  Outcome got = Run({"read", "--format", "dat", "many.dat"});
+  stdoutPath_.clear();
+  EXPECT_EQ(got.status, 1);
+  EXPECT_EQ(got.err, "tevra-survey: -: cannot write: No space left on device\n");
+
+  const std::string small = Path("small");
+  ASSERT_EQ(::mkdir(small.c_str(), 0755), 0);
+  if (::mount("tevra-test", small.c_str(), "tmpfs", 0, "size=16k") != 0)
+    GTEST_SKIP() << "cannot mount a small file system here: " << std::strerror(errno);
+  got = Run({"convert", "--to", "csv", "--format", "dat", "many.dat", "small/out.csv"});
+  const QStringList left =
+      QDir(QString::fromStdString(small)).entryList(QDir::Files | QDir::Hidden);
+  ::umount2(small.c_str(), MNT_DETACH);
+  EXPECT_EQ(got.status, 1);
+  EXPECT_EQ(got.err, "tevra-survey: small/out.csv: cannot write: No space left on device\n");
+  EXPECT_TRUE(left.isEmpty()) << left.join(' ').toStdString();
 }
 
 }  // namespace

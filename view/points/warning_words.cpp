@@ -61,6 +61,19 @@ QString WarningWords(const survey::Warning& w) {
       return QStringLiteral("未知的竖直角类型“%1”；按天顶距处理").arg(text);
     case WarningKind::NewSetupSuspected:
       return QStringLiteral("仪器高改变但没有新测站：是否重新设站？");
+    case WarningKind::NameReplaced:
+      return QStringLiteral("点名“%1”既不是 UTF-8 也不是 GBK；无法表示的字节写作 U+FFFD").arg(text);
+    case WarningKind::CodeReplaced:
+      return QStringLiteral("编码“%1”既不是 UTF-8 也不是 GBK；无法表示的字节写作 U+FFFD").arg(text);
+    case WarningKind::CodeAsLayer:
+      return QStringLiteral("编码“%1”写作图层“%2”").arg(text, mbcs::BytesToPane(w.detail));
+    case WarningKind::CodesShareLayer: {
+      const auto code = [](const QString& c) {
+        return c.isEmpty() ? QStringLiteral("无编码的点") : QStringLiteral("编码“%1”").arg(c);
+      };
+      return QStringLiteral("%1与%2落在同一图层")
+          .arg(code(text), code(mbcs::BytesToPane(w.detail)));
+    }
   }
   return QStringLiteral("警告 %1").arg(static_cast<int>(w.kind));
 }
