@@ -51,6 +51,18 @@ bool PromptSaveFile(QWidget* parent, const QString& title, std::span<const FileF
   return true;
 }
 
+void SayExtensionShared(const QString& path, const QStringList& filterLabels) {
+  QString choices = filterLabels.value(0);
+  for (qsizetype i = 1; i < filterLabels.size(); ++i)
+    choices += (i + 1 == filterLabels.size() ? QStringLiteral(" 或 ") : QStringLiteral("、")) +
+               filterLabels[i];
+  AfxMessageBox(QStringLiteral("无法从扩展名 .%1 判断 %2 的格式，什么也没有写。\n\n"
+                               "请在文件类型中选择 %3，再保存一次。")
+                    .arg(QFileInfo(path).suffix(), QDir::toNativeSeparators(path), choices)
+                    .toStdString(),
+                MB_OK | MB_ICONEXCLAMATION);
+}
+
 bool WriteWholeFile(const QString& path, std::string_view bytes) {
   // The rule of document saves: a file the user made read-only stays as it is.
   const int error = files::SaveFile(QFile::encodeName(path).toStdString(), bytes);

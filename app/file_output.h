@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -20,6 +21,10 @@ struct FileFilter {
 // the user cancelled.
 bool PromptSaveFile(QWidget* parent, const QString& title, std::span<const FileFilter> filters,
                     QString& path, int& filter);
+
+// The box that refuses a name whose extension several kinds of file share, none of them
+// the chosen filter's: it names the filters to choose from.
+void SayExtensionShared(const QString& path, const QStringList& filterLabels);
 
 // Replaces the file with bytes (a temporary file beside it, renamed over it when
 // complete). A failure is told in a message box, with the system's reason, and leaves

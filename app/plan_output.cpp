@@ -3,6 +3,7 @@
 #include <array>
 
 #include <QBuffer>
+#include <QFile>
 #include <QImage>
 #include <QPageLayout>
 #include <QPageSize>
@@ -13,6 +14,7 @@
 
 #include "app/file_output.h"
 #include "platform/ui/message_box.h"
+#include "survey/output_choice.h"
 
 namespace tevra {
 namespace {
@@ -107,7 +109,18 @@ bool SavePlanPicture(QWidget* parent, const PlanPainter& draw, QSize size) {
   QString path;
   int chosen = 0;
   if (!PromptSaveFile(parent, QStringLiteral("保存平面图"), filters, path, chosen)) return false;
-  const QByteArray bytes = RenderPlan(kPictureTypes[chosen].kind, draw, size);
+  // The same rule as for the points: the name's extension where it tells, else the filter.
+  std::array<std::string_view, kPictureTypes.size()> extensions;
+  for (std::size_t i = 0; i < kPictureTypes.size(); ++i) extensions[i] = kPictureTypes[i].extension;
+  const survey::KindChoice choice = survey::ChooseKind(QFile::encodeName(path).toStdString(),
+                                                       extensions, chosen);
+  if (choice.kind < 0) {
+    QStringList labels;
+    for (const int shared : choice.sharing) labels.append(filters[shared].label);
+    SayExtensionShared(path, labels);
+    return false;
+  }
+  const QByteArray bytes = RenderPlan(kPictureTypes[choice.kind].kind, draw, size);
   if (bytes.isEmpty()) {
     AfxMessageBox("无法生成平面图。", MB_OK | MB_ICONEXCLAMATION);
     return false;

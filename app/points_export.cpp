@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <vector>
 
+#include <QFile>
+
 #include "app/file_output.h"
 #include "app/survey_wording.h"
 #include "platform/ui/message_box.h"
 #include "survey/format.h"
+#include "survey/output_choice.h"
 #include "view/points/warning_words.h"
 
 namespace tevra {
@@ -42,14 +45,22 @@ bool ExportPoints(QWidget* parent, std::span<const survey::Point> points, survey
   for (const survey::Format& format : survey::Formats()) {
     if (!format.write) continue;
     writers.push_back(&format);
-    filters.push_back({FormatLabel(format),
-                       QString::fromLatin1(format.extension.data(), format.extension.size())});
+    filters.push_back({FormatLabel(format), FormatExtension(format)});
   }
   QString path;
   int chosen = 0;
   if (!PromptSaveFile(parent, QStringLiteral("导出坐标"), filters, path, chosen)) return false;
 
-  const survey::Format& format = *writers[chosen];
+  // The name's extension, where it tells, says what the file is; the filter otherwise.
+  const survey::WriterChoice choice = survey::ChooseWriter(QFile::encodeName(path).toStdString(),
+                                                           *writers[chosen]);
+  if (!choice.format) {
+    QStringList labels;
+    for (const survey::Format* shared : choice.sharing) labels.append(FormatLabel(*shared));
+    SayExtensionShared(path, labels);
+    return false;
+  }
+  const survey::Format& format = *choice.format;
   const survey::WriteResult result = format.write(points, survey::WriteContext{unit, {}});
   if (!result.misfits.empty()) {
     AfxMessageBox(MisfitReport(format, result.misfits).toStdString(), MB_OK | MB_ICONEXCLAMATION);

@@ -1,27 +1,11 @@
 #include "app/survey_wording.h"
 
 #include <algorithm>
-#include <array>
-#include <utility>
 
 #include "platform/mbcs/pane_codec.h"
 
 namespace tevra {
 namespace {
-
-constexpr std::array<std::pair<std::string_view, const char*>, 11> kLabels = {{
-    {"csv", "TEVRA 坐标点 CSV"},
-    {"dat", "坐标数据 dat（点名,编码,E,N,H）"},
-    {"dxf", "AutoCAD R12 DXF"},
-    {"geojson", "GeoJSON 平面坐标"},
-    {"gsi8", "GSI-8"},
-    {"gsi16", "GSI-16"},
-    {"gts7", "GTS-7 坐标列表"},
-    {"sdr33", "SDR33"},
-    {"are", "ARE"},
-    {"landxml", "LandXML"},
-    {"nikon", "Nikon RAW"},
-}};
 
 // A long list would make a box taller than the screen.
 constexpr std::size_t kMisfitLinesShown = 20;
@@ -47,10 +31,19 @@ QString ReasonText(survey::MisfitReason reason) {
 }  // namespace
 
 QString FormatLabel(const survey::Format& format) {
-  for (const auto& [name, label] : kLabels)
-    if (name == format.name) return QString::fromUtf8(label);
-  return QString::fromUtf8(format.description.data(),
-                           static_cast<qsizetype>(format.description.size()));
+  return QString::fromUtf8(format.label.data(), static_cast<qsizetype>(format.label.size()));
+}
+
+QString FormatExtension(const survey::Format& format) {
+  const std::string_view extension = format.Extension();
+  return QString::fromLatin1(extension.data(), static_cast<qsizetype>(extension.size()));
+}
+
+QStringList PointsFileExtensions() {
+  QStringList extensions;
+  for (const survey::Format& format : survey::Formats())
+    if (format.Has(survey::kPointsFile)) extensions.append(FormatExtension(format));
+  return extensions;
 }
 
 QString MisfitReport(const survey::Format& format, std::span<const survey::Misfit> misfits) {

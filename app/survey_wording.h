@@ -4,14 +4,19 @@
 #include <string_view>
 
 #include <QString>
+#include <QStringList>
 
 #include "survey/format.h"
 
 namespace tevra {
 
-// The format's name in the save dialog and the upload list; the engine's own
-// description for a format that has no Chinese name here.
+// The format's name in the save dialog and the upload list: its row's Chinese label.
 QString FormatLabel(const survey::Format& format);
+// The extension a file of the format is given, without the dot.
+QString FormatExtension(const survey::Format& format);
+// The extensions of the formats that are plain lists of points ("csv", "dat" ...), as
+// 生成上传数据 offers to read.
+QStringList PointsFileExtensions();
 
 // The text of the box that lists the points a format cannot hold, one a line with its
 // input line and the reason; a long list ends with how many more there are.

@@ -23,7 +23,8 @@ constexpr std::size_t kLinesNamed = 10;
 
 void Say(const QString& text) { AfxMessageBox(text.toStdString(), MB_OK | MB_ICONEXCLAMATION); }
 
-// The points of a CSV or .dat file, told apart by their content. A file with damaged
+// The points of a points file (the formats that are plain lists of points), told apart
+// by their content. A file with damaged
 // lines is used only when the user agrees to go on without them.
 std::optional<survey::ReadResult> ReadPointsFile(const QString& path) {
   const QString shown = QDir::toNativeSeparators(path);
@@ -41,18 +42,10 @@ std::optional<survey::ReadResult> ReadPointsFile(const QString& path) {
     Say(QStringLiteral("%1 太大，无法读取。").arg(shown));
     return std::nullopt;
   }
-  const survey::Format* best = nullptr;
-  int bestScore = survey::kDetectThreshold - 1;
-  for (const char* name : {"csv", "dat"}) {
-    const survey::Format* format = survey::FindFormat(name);
-    const int score = format && format->detect ? format->detect(bytes) : 0;
-    if (score > bestScore) {
-      best = format;
-      bestScore = score;
-    }
-  }
+  const survey::Format* best = survey::DetectFormat(bytes, survey::kPointsFile);
   if (!best) {
-    Say(QStringLiteral("%1 不是 CSV 或 .dat 坐标文件。").arg(shown));
+    Say(QStringLiteral("%1 不是坐标文件（.%2）。")
+            .arg(shown, PointsFileExtensions().join(QStringLiteral("、."))));
     return std::nullopt;
   }
   survey::ReadResult read = best->read(bytes, survey::ReadOptions{});
@@ -82,7 +75,7 @@ std::optional<std::string> MakeUploadText(QWidget* parent, std::span<const surve
                                           survey::LinearUnit unit) {
   CUploadTextDlg dialog(!points.empty(), parent);
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-  const survey::Format* format = survey::FindFormat(dialog.FormatName());
+  const survey::Format* format = dialog.ChosenFormat();
   if (!format || !format->write) return std::nullopt;
 
   std::optional<survey::ReadResult> file;

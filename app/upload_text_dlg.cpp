@@ -1,7 +1,5 @@
 #include "app/upload_text_dlg.h"
 
-#include <array>
-
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -13,24 +11,18 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "app/survey_wording.h"
 #include "survey/format.h"
 
 namespace tevra {
 namespace {
 
-// The formats an instrument takes for stakeout, as surveyors call them.
-struct UploadFormat {
-  std::string_view name;  // the engine's writer
-  const char* label;
-};
-constexpr std::array kUploadFormats = {
-    UploadFormat{"gsi8", "GSI-8"},
-    UploadFormat{"gsi16", "GSI-16"},
-    UploadFormat{"gts7", "GTS-7 坐标列表"},
-    UploadFormat{"sdr33", "SDR33"},
-    UploadFormat{"are", "ARE"},
-    UploadFormat{"dat", ".dat"},
-};
+// The points files' extensions, each after prefix, joined by separator: ".csv、.dat".
+QString PointsFilePatterns(const QString& separator, const QString& prefix) {
+  QStringList patterns;
+  for (const QString& extension : PointsFileExtensions()) patterns.append(prefix + extension);
+  return patterns.join(separator);
+}
 
 }  // namespace
 
@@ -39,15 +31,19 @@ CUploadTextDlg::CUploadTextDlg(bool panelHasPoints, QWidget* parent) : QDialog(p
 
   m_format = new QComboBox(this);
   m_format->setObjectName(QStringLiteral("format"));
-  for (const UploadFormat& format : kUploadFormats) {
-    if (const survey::Format* row = survey::FindFormat(format.name); row && row->write)
-      m_format->addItem(QString::fromUtf8(format.label),
-                        QString::fromLatin1(format.name.data(), format.name.size()));
+  for (const survey::Format& format : survey::Formats()) {
+    if (format.Has(survey::kUploadTarget) && format.write) {
+      m_format->addItem(FormatLabel(format),
+                        QVariant::fromValue(static_cast<const void*>(&format)));
+    }
   }
 
   m_fromPanel = new QRadioButton(QStringLiteral("坐标点面板中的点(&P)"), this);
   m_fromPanel->setObjectName(QStringLiteral("fromPanel"));
-  m_fromFile = new QRadioButton(QStringLiteral("坐标文件，CSV 或 .dat(&I)："), this);
+  m_fromFile =
+      new QRadioButton(QStringLiteral("坐标文件（%1）(&I)：")
+                           .arg(PointsFilePatterns(QStringLiteral("、"), QStringLiteral("."))),
+                       this);
   m_fromFile->setObjectName(QStringLiteral("fromFile"));
   m_path = new QLineEdit(this);
   m_path->setObjectName(QStringLiteral("pointsFile"));
@@ -84,11 +80,8 @@ CUploadTextDlg::CUploadTextDlg(bool panelHasPoints, QWidget* parent) : QDialog(p
   UpdateOk();
 }
 
-std::string_view CUploadTextDlg::FormatName() const {
-  const QString name = m_format->currentData().toString();
-  for (const UploadFormat& format : kUploadFormats)
-    if (name == QLatin1String(format.name.data(), format.name.size())) return format.name;
-  return {};
+const survey::Format* CUploadTextDlg::ChosenFormat() const {
+  return static_cast<const survey::Format*>(m_format->currentData().value<const void*>());
 }
 
 bool CUploadTextDlg::FromFile() const { return m_fromFile->isChecked(); }
@@ -100,7 +93,9 @@ void CUploadTextDlg::Browse() {
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::ExistingFile);
-  dialog.setNameFilters({QStringLiteral("坐标文件 (*.csv *.dat)"), QStringLiteral("所有文件 (*)")});
+  dialog.setNameFilters({QStringLiteral("坐标文件 (%1)")
+                             .arg(PointsFilePatterns(QStringLiteral(" "), QStringLiteral("*."))),
+                         QStringLiteral("所有文件 (*)")});
   if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
     m_path->setText(dialog.selectedFiles().constFirst());
 }

@@ -1,9 +1,11 @@
 #pragma once
 // 生成上传数据's dialog: which instrument format, and whose points (the points panel's
 // or a points file's).
-#include <string_view>
-
 #include <QDialog>
+
+namespace survey {
+struct Format;
+}
 
 class QComboBox;
 class QDialogButtonBox;
@@ -19,8 +21,8 @@ class CUploadTextDlg : public QDialog {
   // Without points in the panel, the file is the only source offered.
   explicit CUploadTextDlg(bool panelHasPoints, QWidget* parent = nullptr);
 
-  // The engine's name of the chosen writer.
-  std::string_view FormatName() const;
+  // The chosen format's row: an upload target with a writer.
+  const survey::Format* ChosenFormat() const;
   bool FromFile() const;
   QString FilePath() const;
 

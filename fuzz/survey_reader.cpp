@@ -46,13 +46,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string_view line;
   while (cursor.Next(line, lines)) {
   }
-  // A line makes at most a station row and a point; where records are not lines (blocks
-  // that a stream may send on one line, XML), each point takes two bytes at least (the
-  // stream's "_'"). Bounded warnings per byte.
-  constexpr std::string_view kReader = SURVEY_READER;
-  constexpr bool kLineRecords = kReader != "gtsstream" && kReader != "landxml";
+  // A line makes at most a station row and a point; where records may share a line
+  // (blocks that a stream sends on one line, XML), each point takes two bytes at least
+  // (the stream's "_'"). Bounded warnings per byte.
+  const bool lineRecords = !reader->Has(survey::kRecordsShareLines);
   FUZZ_CHECK(result.points.size() <=
-             (kLineRecords ? 2 * static_cast<std::size_t>(lines) : size / 2) + 2);
+             (lineRecords ? 2 * static_cast<std::size_t>(lines) : size / 2) + 2);
   FUZZ_CHECK(result.warnings.size() <= 4 * size + 16);
   for (const survey::Point& p : result.points) FUZZ_CHECK(p.line >= 1 && p.line <= lines + 1);
   for (const survey::Warning& w : result.warnings) FUZZ_CHECK(w.line >= 0 && w.line <= lines + 1);

@@ -110,6 +110,54 @@ TEST_F(DataOutputTest, ExportWritesTheChosenFormatAndGivesABareNameItsExtension)
   EXPECT_FALSE(std::filesystem::exists(Dir() / "stakeout"));
 }
 
+// A typed extension that names one format writes that format whatever the filter; one
+// that several formats share (.gsi) needs the filter to be one of them.
+TEST_F(DataOutputTest, ExportWritesTheFormatTheNameAsksFor) {
+  struct Case {
+    const char* filter;
+    const char* typed;
+    const char* written;  // the format found in the file; nothing: refused
+  };
+  const Case cases[] = {
+      {"TEVRA 坐标点 CSV (*.csv)", "pts.dxf", "dxf"},
+      {"GSI-16 (*.gsi)", "pts.are", "are"},
+      {"GSI-8 (*.gsi)", "pts.gsi", "gsi8"},
+      {"TEVRA 坐标点 CSV (*.csv)", "pts.gsi", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    const auto file = Dir() / c.typed;
+    std::filesystem::remove(file);
+    ModalAnswerer answers;
+    answers.ChooseFile(Q(file), QString::fromUtf8(c.filter));
+    if (!c.written) answers.PressButton(QMessageBox::Ok);
+    const bool written = ExportPoints(Window(), kPoints, survey::LinearUnit::Metre);
+    ASSERT_TRUE(answers.Done());
+    ASSERT_EQ(written, c.written != nullptr);
+    if (!c.written) {
+      EXPECT_FALSE(std::filesystem::exists(file));
+      EXPECT_EQ(answers.Texts().last(),
+                QStringLiteral("无法从扩展名 .gsi 判断 %1 的格式，什么也没有写。\n\n"
+                               "请在文件类型中选择 GSI-8 或 GSI-16，再保存一次。")
+                    .arg(Q(file)));
+      continue;
+    }
+    const std::string bytes = ReadFile(file);
+    const std::string_view format = c.written;
+    if (format == "dxf") {
+      // No DXF reader here: its sections and a layer named after a code tell it.
+      EXPECT_NE(bytes.find("ENTITIES"), std::string::npos);
+      EXPECT_NE(bytes.find("FENCE"), std::string::npos);
+      EXPECT_EQ(bytes.find("name,code"), std::string::npos);
+    } else {
+      ExpectSamePoints(ReadBack(format == "gsi8" ? "gsi" : format, bytes), kPoints);
+      if (format == "gsi8") {
+        EXPECT_NE(bytes.substr(0, 1), "*");  // GSI-16 lines start with *
+      }
+    }
+  }
+}
+
 TEST_F(DataOutputTest, PointsAFormatCannotHoldAreListedAndNothingIsWritten) {
   // A 7-digit northing does not fit GSI-8's eight digits with millimetres; 点1 is not ASCII.
   std::vector<survey::Point> points = kPoints;
@@ -204,7 +252,7 @@ TEST_F(DataOutputTest, UploadTextRefusesWhatItCannotMake) {
   const Case cases[] = {
       {"GSI-8", Q(csv),
        "1 个点不能写成 GSI-8，什么也没有写：\n\n第 2 行 FAR：坐标超出该格式的位数，或不是数字"},
-      {"ARE", Q(note), QStringLiteral("%1 不是 CSV 或 .dat 坐标文件。").arg(Q(note))},
+      {"ARE", Q(note), QStringLiteral("%1 不是坐标文件（.csv、.dat）。").arg(Q(note))},
       {"ARE", Q(Dir() / "none.csv"),
        QStringLiteral("无法读取 %1。\n\nNo such file or directory").arg(Q(Dir() / "none.csv"))},
   };
@@ -310,6 +358,24 @@ TEST_F(DataOutputTest, ExportAndPlanRefuseAReadOnlyFile) {
     EXPECT_EQ(ReadFile(target), "keep");
     EXPECT_EQ(std::filesystem::status(target).permissions(), std::filesystem::perms(0444));
   }
+}
+
+// The name's extension says which picture is written, whatever the filter.
+TEST_F(DataOutputTest, PlanPicturesFollowTheTypedExtension) {
+  const QSize size(400, 300);
+  ModalAnswerer answers;
+  answers.ChooseFile(Q(Dir() / "plan.pdf"), QStringLiteral("PNG 图像 (*.png)"));
+  EXPECT_TRUE(SavePlanPicture(Window(), DrawTestPlan, size));
+  ASSERT_TRUE(answers.Done());
+  EXPECT_EQ(ReadFile(Dir() / "plan.pdf").substr(0, 5), "%PDF-");
+  EXPECT_TRUE(PdfText(Q(Dir() / "plan.pdf")).contains(QStringLiteral("PLAN-P1")));
+
+  // An extension no picture uses keeps the filter's kind.
+  ModalAnswerer svg;
+  svg.ChooseFile(Q(Dir() / "plan.bak"), QStringLiteral("SVG 图像 (*.svg)"));
+  EXPECT_TRUE(SavePlanPicture(Window(), DrawTestPlan, size));
+  ASSERT_TRUE(svg.Done());
+  EXPECT_TRUE(QSvgRenderer(Q(Dir() / "plan.bak")).isValid());
 }
 
 TEST_F(DataOutputTest, PlanPrintsOnOnePage) {
