@@ -2,6 +2,7 @@
 // calls one waits until it is done.
 #include <algorithm>
 
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
 
@@ -128,6 +129,13 @@ void CTEVRAView::SelectBytes(std::size_t from, std::size_t to) {
   cursor.setPosition(position(to), QTextCursor::KeepAnchor);
   setTextCursor(cursor);
   ensureCursorVisible();
+  // A selection that wraps over more screen lines than the pane shows: its first line
+  // is what the user looks for, so it comes into sight, the caret's end perhaps not.
+  QTextCursor start(document());
+  start.setPosition(position(from));
+  QScrollBar* bar = verticalScrollBar();
+  while (cursorRect(start).top() < 0 && bar->value() > bar->minimum())
+    bar->setValue(bar->value() - 1);
 }
 
 void CTEVRAView::ScrollToCaret() {
