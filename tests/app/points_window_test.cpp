@@ -123,6 +123,8 @@ TEST_F(PointsWindowTest, ExportTakesTheTextAsItIsWhenTheCommandRuns) {
   MenuItem("数据(&D)", "坐标点(&P)")->trigger();
   CPointsPanel* panel = app_.PointsPanel();
   CTEVRAView* view = app_.View();
+  // The reading that showing the panel started is over, so that Refresh starts one.
+  ASSERT_TRUE(WaitUntil([&] { return panel->IsCurrent(); }, seconds(10), Pump));
   std::string text;  // 0.8 MB, within the pane's limit
   for (int i = 0; i < 30000; ++i) text += "P" + std::to_string(i) + ",,100.000,200.000,1.000\r\n";
   view->SetWholeText(text);
