@@ -155,6 +155,8 @@ void CTEVRAView::InsertAtCaret(std::string_view text) {
     pane.truncate(fits);
     // Switching the history off drops it: the text is not undoable, and no older step
     // of the user's could be undone at offsets that no longer hold.
+    VetForeignText();
+    const OwnEdit own(*this);
     document()->setUndoRedoEnabled(false);
     QTextCursor cursor = textCursor();
     cursor.insertText(pane);
@@ -182,7 +184,10 @@ void CTEVRAView::RunTogether(const std::function<void()>& steps) { RunPaneOperat
 
 std::string CTEVRAView::GetWholeText() {
   std::string bytes;
-  RunPaneOperation([this, &bytes] { bytes = mbcs::PaneToBytes(document()->toRawText()); });
+  RunPaneOperation([this, &bytes] {
+    VetForeignText();
+    bytes = mbcs::PaneToBytes(document()->toRawText());
+  });
   return bytes;
 }
 
