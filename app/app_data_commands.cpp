@@ -2,6 +2,7 @@
 // The points and the plan are the points panel's; printing the plan is in
 // app_printing.cpp beside the other printing.
 #include <chrono>
+#include <cstdint>
 
 #include <QEventLoop>
 #include <QTimer>
@@ -25,15 +26,23 @@ constexpr std::chrono::seconds kReadWait{10};
 
 }  // namespace
 
-// The panel reads only while it is shown; a command wants the text as it stands. While
-// a download keeps adding lines, the first reading that ends is taken.
-void CTEVRAApp::UpdatePointsPanel() {
-  if (m_pPointsPanel->IsCurrent()) return;
-  QEventLoop loop;
-  connect(m_pPointsPanel, &CPointsPanel::pointsChanged, &loop, &QEventLoop::quit);
-  QTimer::singleShot(kReadWait, &loop, &QEventLoop::quit);
-  m_pPointsPanel->Refresh();
-  loop.exec(QEventLoop::ExcludeUserInputEvents);
+// The panel reads only while it is shown, and a reading that was running when the
+// command came may predate the last keystrokes: the command waits for a reading of the
+// text as it stands now (or of more, where a download adds lines meanwhile).
+bool CTEVRAApp::UpdatePointsPanel() {
+  const std::uint64_t now = m_pPointsPanel->TextVersion();
+  if (!m_pPointsPanel->Shows(now)) {
+    QEventLoop loop;
+    connect(m_pPointsPanel, &CPointsPanel::pointsChanged, &loop, [this, &loop, now] {
+      if (m_pPointsPanel->Shows(now)) loop.quit();
+    });
+    QTimer::singleShot(kReadWait, &loop, &QEventLoop::quit);
+    m_pPointsPanel->Refresh();
+    if (!m_pPointsPanel->Shows(now)) loop.exec(QEventLoop::ExcludeUserInputEvents);
+  }
+  if (m_pPointsPanel->Shows(now)) return true;
+  AfxMessageBox("坐标点还没有读完，请稍后再试。", MB_OK | MB_ICONEXCLAMATION);
+  return false;
 }
 
 // A copy: a reading that ends while a dialog is open replaces the panel's points.
@@ -53,14 +62,14 @@ QSize CTEVRAApp::PanelPlanSize() const { return m_pPointsPanel->Plan()->size() *
 // The plan commands save or print what the user sees, so the panel shows first.
 bool CTEVRAApp::ShowPlan() {
   if (m_pPointsPanel->isHidden()) OnDataPoints();
-  UpdatePointsPanel();
+  if (!UpdatePointsPanel()) return false;
   if (!m_pPointsPanel->Points().empty()) return true;
   AfxMessageBox("平面图上没有坐标点。", MB_OK | MB_ICONEXCLAMATION);
   return false;
 }
 
 void CTEVRAApp::OnDataExport() {
-  UpdatePointsPanel();
+  if (!UpdatePointsPanel()) return;
   const std::vector<survey::Point> points = PanelPoints();
   ExportPoints(m_pMainFrame.get(), points, PanelUnit());
 }
@@ -68,7 +77,7 @@ void CTEVRAApp::OnDataExport() {
 void CTEVRAApp::OnDataUploadText() {
   // Also reached by key or a queued trigger while a download runs.
   if (m_pView->isReadOnly()) return;
-  UpdatePointsPanel();
+  if (!UpdatePointsPanel()) return;
   const std::vector<survey::Point> points = PanelPoints();
   const std::optional<std::string> text = MakeUploadText(m_pMainFrame.get(), points, PanelUnit());
   if (!text || !SaveModified()) return;

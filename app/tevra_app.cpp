@@ -241,7 +241,7 @@ void CTEVRAApp::OnAppAbout() {
   dialog.exec();
 }
 
-void CTEVRAApp::OnEditUndo() { m_pView->undo(); }
+void CTEVRAApp::OnEditUndo() { m_pView->Undo(); }
 void CTEVRAApp::OnEditCut() { m_pView->cut(); }
 void CTEVRAApp::OnEditCopy() { m_pView->copy(); }
 void CTEVRAApp::OnEditPaste() { m_pView->paste(); }

@@ -92,7 +92,8 @@ class CTEVRAApp : public QObject {
   bool StopDownloadToClose();
   // What the data commands take from the points panel: its points in input order,
   // their unit, and its plan as shown; read up to date first, the plan shown first.
-  void UpdatePointsPanel();
+  // False, the user told, when no reading of the text as it stands came in time.
+  bool UpdatePointsPanel();
   bool ShowPlan();
   std::vector<survey::Point> PanelPoints() const;
   survey::LinearUnit PanelUnit() const;

@@ -58,8 +58,10 @@ std::string DownloadSummaryText(DownloadEnding ending, const DownloadFigures& fi
   if (figures.linesLeftOut > 0) text += "; 文本已满, " + Number(figures.linesLeftOut) + " 行未显示";
   if (figures.captureMissing) {
     text += "; 未保存原始数据";
-  } else if (figures.capturedOnly) {
-    text += "; 原始数据已达上限, 只保存了前 " + Number(*figures.capturedOnly) + " 字节";
+  } else {
+    if (figures.capturedOnly)
+      text += "; 原始数据已达上限, 只保存了前 " + Number(*figures.capturedOnly) + " 字节";
+    if (figures.reportMissing) text += "; 原始数据的报告未能保存";
   }
   const auto& errors = figures.errors;
   if (errors && (errors->frame != 0 || errors->parity != 0))

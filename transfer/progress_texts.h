@@ -30,6 +30,7 @@ struct DownloadFigures {
   // What the driver counted on the line, none when the device keeps no counts; framing
   // and parity errors are mentioned when one of them is not 0.
   std::optional<win::CommLineErrors> errors;
+  bool reportMissing = false;  // the capture is kept, its report could not be written
 };
 std::string DownloadSummaryText(DownloadEnding ending, const DownloadFigures& figures);
 

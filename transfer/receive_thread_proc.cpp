@@ -185,6 +185,7 @@ unsigned ReceiveThreadProc(TransferJob job) {
         captured, {tally.Lines(), linesLeftOut, tally.LeftOut(ending == DownloadEnding::kEndMark)});
     figures.linesLeftOut = linesLeftOut;
     figures.captureMissing = !kept.saved;
+    figures.reportMissing = kept.reportMissing;
     if (kept.capped) figures.capturedOnly = kept.captured;
     figures.errors = kept.errors;
   } catch (...) {

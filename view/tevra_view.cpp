@@ -1,10 +1,13 @@
 #include "view/tevra_view.h"
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
+#include <utility>
 
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QPalette>
 #include <QScrollBar>
@@ -111,15 +114,84 @@ void CTEVRAView::UpdateWrapMode() {
   if (wordWrapMode() != mode) setWordWrapMode(mode);
 }
 
+// Only the pane's own stand-ins stand for bytes, whatever way text came in: the pane
+// marks what it puts in itself (loading, a download, typing, its own clipboard, an input
+// method's commit, its history). Anything else (a screen reader setting the text through
+// the accessibility interface, Qt's own editing) is vetted just after this change is
+// laid out, and at the latest before the text is taken as bytes.
 void CTEVRAView::OnContentsChange(int from, int removed, int added) {
   m_blockBytes.Recount(document(), from, added);
   UpdateWrapMode();
   if (removed == 0 && added == 0) return;
+  if (added > 0 && m_ownEdits == 0) {
+    QTextCursor range(document());
+    range.setPosition(from);
+    range.setPosition(std::min(from + added, document()->characterCount() - 1),
+                      QTextCursor::KeepAnchor);
+    m_foreign.push_back(range);
+    // Not here: the document is still in the middle of this change.
+    if (m_foreign.size() == 1)
+      QMetaObject::invokeMethod(this, &CTEVRAView::VetForeignText, Qt::QueuedConnection);
+  }
   if (m_pDoc) {
     m_pDoc->SetModifiedFlag(true);
   } else {
     m_bModified = true;
   }
+}
+
+void CTEVRAView::VetForeignText() {
+  if (m_foreign.empty()) return;
+  // Where the look-alikes are, all found first: each becomes one character, so the
+  // positions hold while they are replaced.
+  std::vector<int> found;
+  for (const QTextCursor& range : std::exchange(m_foreign, {})) {
+    const QString text = range.selectedText();
+    for (qsizetype i = 0; i < text.size(); ++i)
+      if (mbcs::StandInByte(text[i]) >= 0)
+        found.push_back(range.selectionStart() + static_cast<int>(i));
+  }
+  if (found.empty()) return;
+  std::sort(found.begin(), found.end());
+  found.erase(std::unique(found.begin(), found.end()), found.end());
+  const OwnEdit own(*this);
+  QTextCursor edit(document());
+  // One step with the change that brought the text, so that undo takes both back.
+  edit.joinPreviousEditBlock();
+  for (int at : found) {
+    edit.setPosition(at);
+    edit.setPosition(at + 1, QTextCursor::KeepAnchor);
+    edit.insertText(QStringLiteral("?"));
+  }
+  edit.endEditBlock();
+}
+
+void CTEVRAView::Undo() {
+  const OwnEdit own(*this);
+  VetForeignText();
+  undo();
+}
+
+// Qt's menu, with its undo and redo as the pane's own changes.
+void CTEVRAView::contextMenuEvent(QContextMenuEvent* event) {
+  QMenu* menu = createStandardContextMenu(event->pos());
+  for (QAction* action : menu->actions()) {
+    const bool isUndo = action->objectName() == QLatin1String("edit-undo");
+    const bool isRedo = action->objectName() == QLatin1String("edit-redo");
+    if (!isUndo && !isRedo) continue;
+    QObject::disconnect(action, &QAction::triggered, nullptr, nullptr);
+    connect(action, &QAction::triggered, this, [this, isUndo] {
+      const OwnEdit own(*this);
+      VetForeignText();
+      if (isUndo) {
+        undo();
+      } else {
+        redo();
+      }
+    });
+  }
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  menu->popup(event->globalPos());
 }
 
 void CTEVRAView::UpdateTabStops() {
@@ -132,6 +204,8 @@ void CTEVRAView::changeEvent(QEvent* event) {
 }
 
 void CTEVRAView::SetWholeText(std::string_view bytes) {
+  const OwnEdit own(*this);
+  m_foreign.clear();
   setPlainText(mbcs::BytesToPane(bytes.substr(0, kTextLimit)));
 }
 
@@ -146,6 +220,8 @@ void CTEVRAView::InsertTyped(const QString& text) { InsertFitting(mbcs::ReplaceU
 void CTEVRAView::InsertFitting(const QString& paneText) {
   const QString fit = FitToRoom(paneText, RoomForInsert());
   if (fit.isEmpty()) return;
+  VetForeignText();
+  const OwnEdit own(*this);
   QTextCursor cursor = textCursor();
   cursor.insertText(fit);
   setTextCursor(cursor);
@@ -171,9 +247,13 @@ void CTEVRAView::keyPressEvent(QKeyEvent* event) {
   }
   // Moving, deleting and the shortcuts are Qt's; the key's text is not passed on, so
   // nothing a key carries reaches the pane past the mapping and the limit above.
+  // Such keys bring no text of their own: what they put back comes from the pane's
+  // history, and a paste goes through insertFromMimeData.
   QKeyEvent bare(event->type(), event->key(), event->modifiers(), event->nativeScanCode(),
                  event->nativeVirtualKey(), event->nativeModifiers(), QString(),
                  event->isAutoRepeat(), event->count(), event->device());
+  VetForeignText();
+  const OwnEdit own(*this);
   QPlainTextEdit::keyPressEvent(&bare);
   event->setAccepted(bare.isAccepted());
 }
@@ -186,6 +266,8 @@ void CTEVRAView::inputMethodEvent(QInputMethodEvent* event) {
   const QString fit = FitToRoom(mbcs::ReplaceUnencodable(event->commitString()), RoomForInsert());
   QInputMethodEvent fitted(event->preeditString(), event->attributes());
   fitted.setCommitString(fit, event->replacementStart(), event->replacementLength());
+  VetForeignText();
+  const OwnEdit own(*this);
   QPlainTextEdit::inputMethodEvent(&fitted);
 }
 

@@ -4,6 +4,7 @@
 // pane operations for the commands and the transfer workers.
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QTextCursor>
 #include <QTimer>
 
 #include <cstddef>
@@ -11,6 +12,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "settings/comm_settings.h"
 #include "transfer/progress_sink.h"
@@ -61,6 +63,8 @@ class CTEVRAView : public QPlainTextEdit, public TextPane, public CommSettings {
 
   // User-interface thread only.
   void SetWholeText(std::string_view bytes);  // replaces the text (loading a file)
+  // Takes back the last change, as the pane's own change (see OnContentsChange).
+  void Undo();
   std::size_t TextLength() const { return m_blockBytes.Total(); }
   // Selects the bytes [from, to), the caret at to, and brings them into sight.
   void SelectBytes(std::size_t from, std::size_t to);
@@ -95,12 +99,28 @@ class CTEVRAView : public QPlainTextEdit, public TextPane, public CommSettings {
   QMimeData* createMimeDataFromSelection() const override;
   void insertFromMimeData(const QMimeData* source) override;
   void changeEvent(QEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
   // Runs a text pane operation on the user-interface thread, waiting for it.
   void RunPaneOperation(const std::function<void()>& operation);
   void HoldPainting();
   void OnContentsChange(int from, int removed, int added);
+  // Look-alikes of the stand-ins in text that came in by another way than the pane's
+  // own become "?", as typed ones do.
+  void VetForeignText();
+  // While one lives, changes of the text are the pane's own: text it put in (whose
+  // stand-ins stand for bytes) or took back from its history.
+  class OwnEdit {
+   public:
+    explicit OwnEdit(CTEVRAView& view) : view_(view) { ++view_.m_ownEdits; }
+    ~OwnEdit() { --view_.m_ownEdits; }
+    OwnEdit(const OwnEdit&) = delete;
+    OwnEdit& operator=(const OwnEdit&) = delete;
+
+   private:
+    CTEVRAView& view_;
+  };
   void UpdateTabStops();
   void UpdateWrapMode();
   // Bytes free for text that replaces the current selection.
@@ -117,7 +137,9 @@ class CTEVRAView : public QPlainTextEdit, public TextPane, public CommSettings {
   QPointer<CTEVRADoc> m_pDoc;
   bool m_bModified = false;  // without a document; user-interface thread only
   ProgressSink* m_pProgress = nullptr;
-  QTimer m_paintHold;  // while active, painting waits; user-interface thread only
+  QTimer m_paintHold;                  // while active, painting waits; user-interface thread only
+  int m_ownEdits = 0;                  // OwnEdit objects alive; user-interface thread only
+  std::vector<QTextCursor> m_foreign;  // text from elsewhere, not vetted yet
 };
 
 extern CTEVRAView* g_pView;

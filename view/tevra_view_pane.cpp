@@ -2,6 +2,7 @@
 // calls one waits until it is done.
 #include <algorithm>
 
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
 
@@ -128,6 +129,13 @@ void CTEVRAView::SelectBytes(std::size_t from, std::size_t to) {
   cursor.setPosition(position(to), QTextCursor::KeepAnchor);
   setTextCursor(cursor);
   ensureCursorVisible();
+  // A selection that wraps over more screen lines than the pane shows: its first line
+  // is what the user looks for, so it comes into sight, the caret's end perhaps not.
+  QTextCursor start(document());
+  start.setPosition(position(from));
+  QScrollBar* bar = verticalScrollBar();
+  while (cursorRect(start).top() < 0 && bar->value() > bar->minimum())
+    bar->setValue(bar->value() - 1);
 }
 
 void CTEVRAView::ScrollToCaret() {
@@ -147,6 +155,8 @@ void CTEVRAView::InsertAtCaret(std::string_view text) {
     pane.truncate(fits);
     // Switching the history off drops it: the text is not undoable, and no older step
     // of the user's could be undone at offsets that no longer hold.
+    VetForeignText();
+    const OwnEdit own(*this);
     document()->setUndoRedoEnabled(false);
     QTextCursor cursor = textCursor();
     cursor.insertText(pane);
@@ -174,7 +184,10 @@ void CTEVRAView::RunTogether(const std::function<void()>& steps) { RunPaneOperat
 
 std::string CTEVRAView::GetWholeText() {
   std::string bytes;
-  RunPaneOperation([this, &bytes] { bytes = mbcs::PaneToBytes(document()->toRawText()); });
+  RunPaneOperation([this, &bytes] {
+    VetForeignText();
+    bytes = mbcs::PaneToBytes(document()->toRawText());
+  });
   return bytes;
 }
 

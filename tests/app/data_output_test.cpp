@@ -26,6 +26,7 @@
 #include "support/wait_until.h"
 #include "survey/format.h"
 #include "view/points/plan_widget.h"
+#include "view/points/point_table_model.h"
 #include "view/points/points_panel.h"
 
 namespace tevra::test {
@@ -419,7 +420,8 @@ TEST_F(DataCommandsTest, UploadTextBecomesANewUntitledChangedDocumentInInputOrde
   CPointsPanel* panel = app_->PointsPanel();
   Action(ID_DATA_POINTS)->trigger();
   ASSERT_TRUE(WaitUntil([&] { return panel->IsCurrent(); }, std::chrono::seconds(10), Pump));
-  panel->Table()->sortByColumn(0, Qt::AscendingOrder);  // A1, B20, K7: not the input's order
+  // A1, B20, K7: not the input's order
+  panel->Table()->sortByColumn(points::PointTableModel::kName, Qt::AscendingOrder);
   const std::string typed = app_->View()->GetWholeText();
   {
     // Cancel at the save question keeps the text.

@@ -14,6 +14,7 @@
 #include <QMenuBar>
 #include <QTableView>
 
+#include "app/resource_ids.h"
 #include "modal_answerer.h"
 #include "settings/comm_settings.h"
 #include "shell_fixture.h"
@@ -22,6 +23,7 @@
 #include "support/wait_until.h"
 #include "transfer/worker_lifetime.h"
 #include "view/points/plan_widget.h"
+#include "view/points/point_table_model.h"
 #include "view/points/points_panel.h"
 
 namespace tevra::test {
@@ -112,7 +114,35 @@ TEST_F(PointsWindowTest, ADownloadFillsTheTableAsItsLinesArrive) {
   ASSERT_TRUE(WaitUntil([&] { return panel->IsCurrent(); }, seconds(20), Pump));
   ASSERT_EQ(panel->Points().size(), 4u);
   EXPECT_EQ(panel->Points()[3].name, "C1");
-  EXPECT_EQ(table->index(3, 0).data().toString(), "C1");
+  EXPECT_EQ(table->index(3, points::PointTableModel::kName).data().toString(), "C1");
+}
+
+// Keys typed while a reading of the older text still runs: the export waits for a
+// reading of the text as typed, and the typed point is in the file.
+TEST_F(PointsWindowTest, ExportTakesTheTextAsItIsWhenTheCommandRuns) {
+  MenuItem("数据(&D)", "坐标点(&P)")->trigger();
+  CPointsPanel* panel = app_.PointsPanel();
+  CTEVRAView* view = app_.View();
+  // The reading that showing the panel started is over, so that Refresh starts one.
+  ASSERT_TRUE(WaitUntil([&] { return panel->IsCurrent(); }, seconds(10), Pump));
+  std::string text;  // 0.8 MB, within the pane's limit
+  for (int i = 0; i < 30000; ++i) text += "P" + std::to_string(i) + ",,100.000,200.000,1.000\r\n";
+  view->SetWholeText(text);
+  panel->Refresh();  // reads the text without the new point, on a thread of its own
+  // Typed at the end, with no event handled in between, so the reading still runs.
+  view->moveCursor(QTextCursor::End);
+  view->insertPlainText("NEW9,,1.000,2.000,3.000");
+  ASSERT_FALSE(panel->IsCurrent());
+
+  const auto out = config_.dir() / "typed.csv";
+  ModalAnswerer answers;
+  answers.ChooseFile(Q(out));
+  app_.MainFrame()->GetAction(ID_DATA_EXPORT)->trigger();
+  ASSERT_TRUE(answers.Done());
+  const std::string written = ReadFile(out);
+
+  EXPECT_NE(written.find("P29999"), std::string::npos);
+  EXPECT_NE(written.find("NEW9"), std::string::npos);
 }
 
 }  // namespace

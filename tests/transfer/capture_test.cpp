@@ -417,6 +417,37 @@ TEST(DownloadCapture, ACaptureThatCannotBeWrittenIsNotSavedAndLeavesNothing) {
   std::signal(SIGXFSZ, SIG_DFL);
 }
 
+// A disk that fills up between the capture and its report: the capture holds what a
+// full pane left out, so it stays, whole, and says that its report is missing.
+TEST(DownloadCapture, ACaptureWhoseReportCannotBeWrittenIsKept) {
+  TempConfig config;
+  // A file size limit stands in for the full disk: 200 bytes take the capture (100
+  // bytes) but not its report, whose key=value lines alone are longer.
+  rlimit old{};
+  getrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, SIG_IGN);
+  const std::string bytes(100, 'z');
+  CaptureResult result;
+  {
+    DownloadCapture capture(CommSettings{}, "/dev/ttyUSB0", win::INVALID_HANDLE_VALUE);
+    capture.Append(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    rlimit limit{200, RLIM_INFINITY};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    result = capture.Finish(DownloadEnding::kEndMark, {1, 3, 50});
+    setrlimit(RLIMIT_FSIZE, &old);
+  }
+  std::signal(SIGXFSZ, SIG_DFL);
+  EXPECT_TRUE(result.saved);
+  EXPECT_TRUE(result.reportMissing);
+  const std::string stem = OnlyStem(config.captureFolder());
+  EXPECT_EQ(ReadBytes(config.captureFolder() / (stem + ".raw")), bytes);
+  EXPECT_FALSE(fs::exists(config.captureFolder() / (stem + ".txt")));
+  // The list shows it by its size, as a capture without report.
+  std::ostringstream out;
+  EXPECT_EQ(PrintCaptureList(out, config.captureFolder()), 0);
+  EXPECT_EQ(out.str().substr(0, 8), "-\t-\t100\t");
+}
+
 // `--captures`: one line each, newest first; the path's control bytes and backslashes
 // are escaped as the report escapes a port, so a line stays one line.
 TEST(CaptureList, EveryCaptureIsOneLineWhateverItsPath) {

@@ -48,6 +48,11 @@ TEST(ProgressTexts, DownloadSummaries) {
       {DownloadEnding::kTimeOut,
        {2, 300000000, 0, false, 268435456, {}},
        "下载结束 (超时): 2 行, 300000000 字节; 原始数据已达上限, 只保存了前 268435456 字节"},
+      // The capture is kept, its report is not: both limits are said.
+      {DownloadEnding::kEndMark,
+       {2, 300000000, 0, false, 268435456, {}, true},
+       "下载结束 (结束标志): 2 行, 300000000 字节; 原始数据已达上限, 只保存了前 268435456 字节; "
+       "原始数据的报告未能保存"},
       // Framing and parity counts of 0 say nothing (overruns and breaks are for the
       // report); a device that counts nothing says nothing.
       {DownloadEnding::kEndMark,

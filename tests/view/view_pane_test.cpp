@@ -2,7 +2,14 @@
 #include <QTextBlock>
 #include <QTextLayout>
 
+#include <QAccessible>
+#include <QAccessibleEditableTextInterface>
 #include <QClipboard>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QDropEvent>
+#include <QInputMethodEvent>
+#include <QMimeData>
 #include <QGuiApplication>
 
 #include "view/block_bytes.h"
@@ -119,6 +126,83 @@ TEST_F(PaneTest, LookAlikesOfStandInsTypedOrPastedAreNotBytes) {
   QGuiApplication::clipboard()->setText(lookAlikes);
   view.paste();
   EXPECT_EQ(view.GetWholeText(), asBytes);
+}
+
+// The same rule for every other way in: a screen reader's insert, replace and whole
+// text through the accessibility interface, an input method's commit, a drop. Only a
+// download's stand-ins (and their return from the history) are bytes.
+TEST_F(PaneTest, LookAlikesByAnyOtherWayInAreNotBytes) {
+  const QString lookAlikes = QStringLiteral("\u2401\u2421\u28FF");
+  view.InsertAtCaret(
+      "A\x01"
+      "B\r\n");  // a download: 0x01 shows as its stand-in
+  QAccessibleInterface* a11y = QAccessible::queryAccessibleInterface(&view);
+  ASSERT_NE(a11y, nullptr);
+  QAccessibleEditableTextInterface* editable = a11y->editableTextInterface();
+  ASSERT_NE(editable, nullptr);
+  editable->insertText(3, lookAlikes);  // after "A␁B"
+  EXPECT_EQ(view.GetWholeText(),
+            "A\x01"
+            "B???\r\n");
+  editable->replaceText(0, 1, QStringLiteral("\u2402"));  // "A"
+  EXPECT_EQ(view.GetWholeText(),
+            "?\x01"
+            "B???\r\n");
+
+  view.SetCaret(view.TextLength());
+  QInputMethodEvent commit;
+  commit.setCommitString(QStringLiteral("\u2403"));
+  QApplication::sendEvent(&view, &commit);
+  EXPECT_EQ(view.GetWholeText(),
+            "?\x01"
+            "B???\r\n?");
+
+  QMimeData dropped;
+  dropped.setText(QStringLiteral("\u2404"));
+  QDropEvent drop(QPointF(2, 2), Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(view.viewport(), &drop);
+  EXPECT_EQ(view.GetWholeText().substr(0, 1), "?");
+  EXPECT_EQ(view.GetWholeText().find('\x04'), std::string::npos);
+  EXPECT_NE(view.GetWholeText().find('\x01'), std::string::npos);
+
+  // Deleting the download's stand-in and taking that back brings the byte back.
+  view.SetWholeText(
+      "A\x01"
+      "B");
+  view.SetCaret(2);
+  Key(Qt::Key_Backspace);
+  EXPECT_EQ(view.GetWholeText(), "AB");
+  Key(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(view.GetWholeText(),
+            "A\x01"
+            "B");
+  view.SetCaret(3);
+  Key(Qt::Key_Backspace);
+  view.Undo();
+  EXPECT_EQ(view.GetWholeText(),
+            "A\x01"
+            "B");
+  // And through the pane's own context menu.
+  view.SetCaret(2);
+  Key(Qt::Key_Backspace);
+  QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(2, 2),
+                              view.mapToGlobal(QPoint(2, 2)));
+  QApplication::sendEvent(view.viewport(), &menuEvent);
+  auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  ASSERT_NE(menu, nullptr);
+  QAction* undo = menu->findChild<QAction*>(QStringLiteral("edit-undo"));
+  ASSERT_NE(undo, nullptr);
+  undo->trigger();
+  menu->close();
+  EXPECT_EQ(view.GetWholeText(),
+            "A\x01"
+            "B");
+
+  // The whole text set through the accessibility interface.
+  a11y->setText(QAccessible::Value, QStringLiteral("\u2405x"));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(view.GetWholeText(), "?x");
+  EXPECT_EQ(view.toPlainText(), "?x");  // also as shown, once the change is laid out
 }
 
 // Text cut or copied in the pane and pasted back keeps the bytes its stand-ins stand

@@ -110,6 +110,26 @@ void DownloadCapture::RemoveFiles() {
   fs::remove(folder_ / (stem_ + ".raw"), ec);
 }
 
+bool DownloadCapture::WriteReport(DownloadEnding ending, const PaneCounts& pane,
+                                  const std::optional<win::CommLineErrors>& errors) {
+  CaptureReport report;
+  report.start = start_;
+  report.end = std::time(nullptr);
+  report.port = settings_.m_strPort;
+  report.device = device_;
+  report.settings = LineSettingsText(settings_);
+  report.bytes = bytes_;
+  report.captured = written_;
+  report.capped = capped_;
+  report.lines = pane.lines;
+  report.linesLeftOut = pane.linesLeftOut;
+  report.leftOut = pane.leftOut;
+  report.ending = DownloadEndingName(ending);
+  report.errors = errors;
+  report.sha256 = hash_.result().toHex().toStdString();
+  return files::ReplaceFile(folder_ / (stem_ + ".txt"), FormatCaptureReport(report), 0600) == 0;
+}
+
 CaptureResult DownloadCapture::Finish(DownloadEnding ending, const PaneCounts& pane) {
   CaptureResult result;
   if (const auto endErrors = ReadLineErrors(port_); startErrors_ && endErrors) {
@@ -121,43 +141,27 @@ CaptureResult DownloadCapture::Finish(DownloadEnding ending, const PaneCounts& p
   }
   if (!fd_) return result;
 
-  bool whole = !failed_ && WriteOut(buffer_.get(), used_) && ::fsync(fd_.get()) == 0;
+  const bool whole = !failed_ && WriteOut(buffer_.get(), used_) && ::fsync(fd_.get()) == 0;
   Fail();  // nothing more goes to the file
-  if (whole) {
-    CaptureReport report;
-    report.start = start_;
-    report.end = std::time(nullptr);
-    report.port = settings_.m_strPort;
-    report.device = device_;
-    report.settings = LineSettingsText(settings_);
-    report.bytes = bytes_;
-    report.captured = written_;
-    report.capped = capped_;
-    report.lines = pane.lines;
-    report.linesLeftOut = pane.linesLeftOut;
-    report.leftOut = pane.leftOut;
-    report.ending = DownloadEndingName(ending);
-    report.errors = result.errors;
-    report.sha256 = hash_.result().toHex().toStdString();
-    // Whole or not at all: a kill while it is written leaves no report, and the
-    // capture stays one without (as a running one is).
-    whole = files::ReplaceFile(folder_ / (stem_ + ".txt"), FormatCaptureReport(report), 0600) == 0;
-  }
   if (!whole) {
-    // A capture cut short, or one without its report, would pass for what was read;
-    // the pane still holds the download, and the user is told the capture is missing.
+    // A capture cut short would pass for what was read; the pane still holds the
+    // download, and the user is told the capture is missing.
     RemoveFiles();
     fd_.reset();
     return result;
   }
+  // Whole or not at all: a kill while it is written leaves no report. A capture whose
+  // report cannot be written (the disk filled up just then) stays: it holds what a full
+  // pane left out, and the user is told its report is missing.
+  result.reportMissing = !WriteReport(ending, pane, result.errors);
   // The new capture counts now with its real size. It is still locked, so it stays.
   RemoveOldCaptures(folder_, limits_.count, limits_.folderBytes);
-  whole = fd_.Close() == 0;
-  if (!whole) {
-    // The report is already there; the file system lost bytes it had taken.
+  if (fd_.Close() != 0) {
+    // The file system lost bytes it had taken.
     std::error_code ec;
     fs::remove(folder_ / (stem_ + ".txt"), ec);
     RemoveFiles();
+    result.reportMissing = false;
     return result;
   }
   result.saved = true;

@@ -34,7 +34,8 @@ struct PaneCounts {
 };
 
 struct CaptureResult {
-  bool saved = false;          // the capture and its report are whole on disk
+  bool saved = false;          // the capture is whole on disk
+  bool reportMissing = false;  // saved, but its report could not be written beside it
   bool capped = false;         // the capture reached its size limit: it holds the first bytes only
   std::uint64_t captured = 0;  // the capture's size
   // The driver's line-error counts over the transfer; none where the device keeps none.
@@ -74,6 +75,9 @@ class DownloadCapture {
   void Spill(const unsigned char* bytes, std::size_t count);
   bool WriteOut(const unsigned char* bytes, std::size_t count);
   void Fail();
+  // The report beside the capture, whole or not at all; false when it could not be written.
+  bool WriteReport(DownloadEnding ending, const PaneCounts& pane,
+                   const std::optional<win::CommLineErrors>& errors);
   void RemoveFiles();
   std::size_t Room() const;
 

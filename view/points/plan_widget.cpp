@@ -150,57 +150,83 @@ QPointF PlanWidget::ScreenPos(int point) const {
   return WidgetFrame().ToScreen(p.e, p.n);
 }
 
-void PlanWidget::Render(QPainter& painter, const QRectF& target) const {
-  painter.save();
-  painter.setClipRect(target);
-  painter.fillRect(target, Qt::white);
-  if (!reading_ || reading_->points.empty() || target.isEmpty()) {
-    painter.restore();
-    return;
-  }
-  // The widget's view, scaled as a whole into target: k target units per widget pixel.
-  const Frame shown = WidgetFrame();
-  const double k = std::min(target.width() / shown.target.width(),
-                            target.height() / shown.target.height());
-  const Frame f{center_, scale_ * k, target};
-  const auto& pts = reading_->points;
-
-  // Only the cells in sight, and one dot for points that fall on the same spot.
-  const QPointF w0 = f.ToWorld(target.topLeft()), w1 = f.ToWorld(target.bottomRight());
-  const QRectF world = QRectF(w0, w1).normalized();
-  Occupancy dots(target, 2 * k);
-  std::vector<int> shown_;
-  std::vector<QPointF> at;
+// What one drawing shows: the widget's view scaled into a target, and the points in
+// sight, one for each spot (points that fall on the same spot make one dot).
+struct PlanWidget::Scene {
+  Frame f;
+  double k = 1;             // target units per widget pixel
+  std::vector<int> others;  // points in sight other than stations
+  std::vector<QPointF> at;  // where each of those is drawn
   std::vector<int> stations;
-  index_.ForEachIn(world, [&](int i) {
+};
+
+PlanWidget::Scene PlanWidget::Layout(const QRectF& target) const {
+  const Frame shown = WidgetFrame();
+  Scene scene;
+  scene.k = std::min(target.width() / shown.target.width(),
+                     target.height() / shown.target.height());
+  scene.f = Frame{center_, scale_ * scene.k, target};
+  const Frame& f = scene.f;
+  const auto& pts = reading_->points;
+  // Only the cells in sight.
+  const QPointF w0 = f.ToWorld(target.topLeft()), w1 = f.ToWorld(target.bottomRight());
+  Occupancy dots(target, 2 * scene.k);
+  Occupancy stationSpots(target, 2 * scene.k);
+  std::vector<int> stations;
+  index_.ForEachIn(QRectF(w0, w1).normalized(), [&](int i) {
     const QPointF s = f.ToScreen(pts[i].e, pts[i].n);
     if (pts[i].kind == survey::PointKind::Station) {
       if (target.contains(s)) stations.push_back(i);
       return;
     }
     if (!dots.Take(s)) return;
-    shown_.push_back(i);
-    at.push_back(s);
+    scene.others.push_back(i);
+    scene.at.push_back(s);
   });
+  for (int i : stations)
+    if (stationSpots.Take(f.ToScreen(pts[i].e, pts[i].n))) scene.stations.push_back(i);
+  return scene;
+}
 
-  painter.setRenderHint(QPainter::Antialiasing, false);
-  if (rays_) {
-    std::vector<QLineF> rays;
-    for (std::size_t j = 0; j < shown_.size(); ++j) {
-      const int station = reading_->stationOf[shown_[j]];
-      if (station < 0) continue;
-      rays.emplace_back(f.ToScreen(pts[station].e, pts[station].n), at[j]);
-    }
-    painter.setPen(QPen(kRayColor, 0));
-    painter.drawLines(rays.data(), static_cast<int>(rays.size()));
+void PlanWidget::Render(QPainter& painter, const QRectF& target) const {
+  painter.save();
+  painter.setClipRect(target);
+  painter.fillRect(target, Qt::white);
+  if (reading_ && !reading_->points.empty() && !target.isEmpty()) {
+    const Scene scene = Layout(target);
+    if (rays_) DrawRays(painter, scene);
+    DrawMarks(painter, scene);
+    DrawSelection(painter, scene);
+    // Names last, over everything else, so that nothing drawn hides them.
+    DrawLabels(painter, scene);
   }
+  painter.restore();
+}
 
+void PlanWidget::DrawRays(QPainter& painter, const Scene& scene) const {
+  const auto& pts = reading_->points;
+  std::vector<QLineF> rays;
+  for (std::size_t j = 0; j < scene.others.size(); ++j) {
+    const int station = reading_->stationOf[scene.others[j]];
+    if (station < 0) continue;
+    rays.emplace_back(scene.f.ToScreen(pts[station].e, pts[station].n), scene.at[j]);
+  }
+  painter.setRenderHint(QPainter::Antialiasing, false);
+  painter.setPen(QPen(kRayColor, 0));
+  painter.drawLines(rays.data(), static_cast<int>(rays.size()));
+}
+
+// Squares for shots and coordinate points, triangles for stations.
+void PlanWidget::DrawMarks(QPainter& painter, const Scene& scene) const {
+  const auto& pts = reading_->points;
+  painter.setRenderHint(QPainter::Antialiasing, false);
   painter.setPen(Qt::NoPen);
-  const double d = kDot * k;
+  const double d = kDot * scene.k;
   std::vector<QRectF> shots, coordinates;
-  for (std::size_t j = 0; j < shown_.size(); ++j) {
-    const QRectF square(at[j].x() - d / 2, at[j].y() - d / 2, d, d);
-    (pts[shown_[j]].kind == survey::PointKind::Coordinate ? coordinates : shots).push_back(square);
+  for (std::size_t j = 0; j < scene.others.size(); ++j) {
+    const QRectF square(scene.at[j].x() - d / 2, scene.at[j].y() - d / 2, d, d);
+    const bool coordinate = pts[scene.others[j]].kind == survey::PointKind::Coordinate;
+    (coordinate ? coordinates : shots).push_back(square);
   }
   painter.setBrush(kShotColor);
   painter.drawRects(shots.data(), static_cast<int>(shots.size()));
@@ -209,43 +235,58 @@ void PlanWidget::Render(QPainter& painter, const QRectF& target) const {
 
   painter.setRenderHint(QPainter::Antialiasing, true);
   painter.setBrush(kStationColor);
-  Occupancy stationSpots(target, 2 * k);
-  std::vector<int> stationsShown;
-  for (int i : stations) {
-    const QPointF s = f.ToScreen(pts[i].e, pts[i].n);
-    if (!stationSpots.Take(s)) continue;
-    painter.drawPolygon(Triangle(s, kStation * k));
-    stationsShown.push_back(i);
-  }
+  for (int i : scene.stations)
+    painter.drawPolygon(Triangle(scene.f.ToScreen(pts[i].e, pts[i].n), kStation * scene.k));
+}
 
-  // Names where they find room, stations' first.
+void PlanWidget::DrawSelection(QPainter& painter, const Scene& scene) const {
+  if (selected_ < 0 || selected_ >= static_cast<int>(reading_->points.size())) return;
+  const survey::Point& p = reading_->points[selected_];
+  painter.setRenderHint(QPainter::Antialiasing, true);
+  painter.setBrush(Qt::NoBrush);
+  painter.setPen(QPen(kSelectedColor, 2 * scene.k));
+  painter.drawEllipse(scene.f.ToScreen(p.e, p.n), 7 * scene.k, 7 * scene.k);
+}
+
+// Names where they find room, stations' first. Each has a halo in the background's
+// colour, so that rays and dots beneath it never make it unreadable; the names stay
+// text (a PDF or SVG keeps them searchable).
+void PlanWidget::DrawLabels(QPainter& painter, const Scene& scene) const {
+  const auto& pts = reading_->points;
+  const double k = scene.k;
   QFont font = painter.font();
   font.setPixelSize(std::max(1, static_cast<int>(std::lround(11 * k))));
   painter.setFont(font);
   const QFontMetricsF metrics(font, painter.device());
-  Occupancy labels(target, kLabelCell * k);
+  Occupancy room(scene.f.target, kLabelCell * k);
+  struct Label {
+    QPointF baseline;
+    QString name;
+    bool station;
+  };
+  std::vector<Label> labels;
   int tries = 0;
-  const auto label = [&](int i, QPointF s) {
+  const auto place = [&](int i, QPointF s) {
     if (pts[i].name.empty() || tries >= kMaxLabelTries) return;
     ++tries;
-    const QString name = mbcs::BytesToPane(pts[i].name);
+    QString name = mbcs::BytesToPane(pts[i].name);
     const QPointF baseline = s + QPointF(4 * k, -3 * k);
     const QRectF box(baseline.x(), baseline.y() - metrics.ascent(), metrics.horizontalAdvance(name),
                      metrics.height());
-    if (!labels.TakeRect(box)) return;
-    painter.setPen(pts[i].kind == survey::PointKind::Station ? kStationColor : Qt::black);
-    painter.drawText(baseline, name);
+    if (!room.TakeRect(box)) return;
+    labels.push_back({baseline, std::move(name), pts[i].kind == survey::PointKind::Station});
   };
-  for (int i : stationsShown) label(i, f.ToScreen(pts[i].e, pts[i].n));
-  for (std::size_t j = 0; j < shown_.size(); ++j) label(shown_[j], at[j]);
+  for (int i : scene.stations) place(i, scene.f.ToScreen(pts[i].e, pts[i].n));
+  for (std::size_t j = 0; j < scene.others.size(); ++j) place(scene.others[j], scene.at[j]);
 
-  if (selected_ >= 0 && selected_ < static_cast<int>(pts.size())) {
-    const QPointF s = f.ToScreen(pts[selected_].e, pts[selected_].n);
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(kSelectedColor, 2 * k));
-    painter.drawEllipse(s, 7 * k, 7 * k);
+  QPainterPath halo;
+  for (const Label& label : labels) halo.addText(label.baseline, font, label.name);
+  painter.setRenderHint(QPainter::Antialiasing, true);
+  painter.strokePath(halo, QPen(Qt::white, 4 * k, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  for (const Label& label : labels) {
+    painter.setPen(label.station ? kStationColor : Qt::black);
+    painter.drawText(label.baseline, label.name);
   }
-  painter.restore();
 }
 
 void PlanWidget::paintEvent(QPaintEvent*) {

@@ -1,7 +1,8 @@
 #pragma once
 // The plan: north up, one scale on both axes, stations apart from other points, names
-// where there is room, rays from each station to its shots. The wheel zooms around the
-// pointer, dragging pans, a click chooses the nearest point.
+// where there is room (drawn last, each with a halo, so that nothing hides them), rays
+// from each station to its shots. The wheel zooms around the pointer, dragging pans, a
+// click chooses the nearest point.
 #include <memory>
 
 #include <QWidget>
@@ -51,6 +52,12 @@ class PlanWidget : public QWidget {
     QPointF ToWorld(QPointF screen) const;
   };
   Frame WidgetFrame() const;
+  struct Scene;
+  Scene Layout(const QRectF& target) const;
+  void DrawRays(QPainter& painter, const Scene& scene) const;
+  void DrawMarks(QPainter& painter, const Scene& scene) const;
+  void DrawSelection(QPainter& painter, const Scene& scene) const;
+  void DrawLabels(QPainter& painter, const Scene& scene) const;
   int PointNear(QPointF screen) const;
 
   std::shared_ptr<const PointsReading> reading_;

@@ -3,8 +3,13 @@
 #include <algorithm>
 #include <numeric>
 
+#include <QApplication>
+#include <QStringList>
+#include <QStyle>
+
 #include "platform/mbcs/pane_codec.h"
 #include "survey/number.h"
+#include "view/points/warning_words.h"
 
 namespace tevra::points {
 namespace {
@@ -41,6 +46,13 @@ int PointTableModel::columnCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : kColumnCount;
 }
 
+QString PointTableModel::WarningText(int point) const {
+  QStringList words;
+  for (int warning : WarningsOfLine(*reading_, reading_->points[point].line))
+    words << WarningWords(reading_->warnings[warning]);
+  return words.join(QLatin1Char('\n'));
+}
+
 QVariant PointTableModel::data(const QModelIndex& index, int role) const {
   const int point = PointAt(index.row());
   if (point < 0) return {};
@@ -48,6 +60,18 @@ QVariant PointTableModel::data(const QModelIndex& index, int role) const {
   if (role == Qt::TextAlignmentRole) {
     const bool number = index.column() >= kE;
     return QVariant::fromValue(Qt::AlignVCenter | (number ? Qt::AlignRight : Qt::AlignLeft));
+  }
+  // The whole row tells why it is marked.
+  if (role == Qt::ToolTipRole) {
+    const QString words = WarningText(point);
+    return words.isEmpty() ? QVariant() : QVariant(words);
+  }
+  if (index.column() == kWarning) {
+    if (WarningsOfLine(*reading_, p.line).empty()) return {};
+    if (role == Qt::DecorationRole)
+      return QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
+    if (role == Qt::AccessibleTextRole) return WarningText(point);
+    return {};
   }
   if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole) return {};
   switch (index.column()) {
@@ -72,7 +96,8 @@ QVariant PointTableModel::data(const QModelIndex& index, int role) const {
 QVariant PointTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (role != Qt::DisplayRole) return {};
   if (orientation == Qt::Vertical) return section + 1;
-  static const char* const kHeaders[kColumnCount] = {"点名", "编码", "类型", "E", "N", "H", "行"};
+  static const char* const kHeaders[kColumnCount] = {"警告", "点名", "编码", "类型",
+                                                     "E",    "N",    "H",    "行"};
   return section >= 0 && section < kColumnCount ? QString::fromUtf8(kHeaders[section]) : QVariant();
 }
 
@@ -103,6 +128,9 @@ void PointTableModel::Reorder() {
       const survey::Point& x = pts[a];
       const survey::Point& y = pts[b];
       switch (sortColumn_) {
+        case kWarning:  // marked or not: the marked rows together, in input order
+          return WarningsOfLine(*reading_, x.line).empty() &&
+                 !WarningsOfLine(*reading_, y.line).empty();
         case kName:
           return x.name < y.name;
         case kCode:

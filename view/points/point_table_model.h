@@ -1,7 +1,9 @@
 #pragma once
-// The point table's model: one row per point of the latest reading, columns name, code,
-// kind, E, N, H and line. Sorting reorders a list of row numbers, never the points, so
-// the points stay in input order for whoever takes them from the panel.
+// The point table's model: one row per point of the latest reading, columns warning,
+// name, code, kind, E, N, H and line. A row whose point has warnings (those about the
+// line of its record) shows a warning sign with their words as its tip, and sorting by
+// that column brings those rows together. Sorting reorders a list of row numbers, never
+// the points, so the points stay in input order for whoever takes them from the panel.
 #include <memory>
 #include <vector>
 
@@ -14,7 +16,7 @@ namespace tevra::points {
 class PointTableModel : public QAbstractTableModel {
   Q_OBJECT
  public:
-  enum Column { kName, kCode, kKind, kE, kN, kH, kLine, kColumnCount };
+  enum Column { kWarning, kName, kCode, kKind, kE, kN, kH, kLine, kColumnCount };
 
   explicit PointTableModel(QObject* parent = nullptr);
 
@@ -31,6 +33,8 @@ class PointTableModel : public QAbstractTableModel {
 
  private:
   void Reorder();
+  // The words of the point's warnings, one a line; empty when it has none.
+  QString WarningText(int point) const;
 
   std::shared_ptr<const PointsReading> reading_;
   std::vector<int> order_;  // row -> point

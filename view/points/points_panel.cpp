@@ -34,6 +34,8 @@ constexpr int kLongestMs = 300;
 
 const std::vector<survey::Point> kNoPoints;
 
+const QString kOriginHint = QStringLiteral("没有坐标的测站置于此点：E,N,H；写作 E,N 时其高程未知");
+
 QString UnitWord(survey::LinearUnit unit) {
   switch (unit) {
     case survey::LinearUnit::Metre:
@@ -76,8 +78,32 @@ void CPointsPanel::BuildWidgets() {
   auto* body = new QWidget(this);
   auto* layout = new QVBoxLayout(body);
   layout->setContentsMargins(4, 4, 4, 4);
+  auto* fit = new QPushButton(QStringLiteral("全图"), body);
+  layout->addLayout(BuildSettingsRow(body, fit));
 
-  auto* settings = new QHBoxLayout;
+  summary_ = new QLabel(body);
+  summary_->setAccessibleName(QStringLiteral("读取结果"));
+  layout->addWidget(summary_);
+
+  auto* split = new QSplitter(Qt::Vertical, body);
+  BuildTable(split);
+  plan_ = new points::PlanWidget(split);
+  plan_->setAccessibleName(QStringLiteral("平面图"));
+  warningModel_ = new points::WarningListModel(this);
+  warnings_ = new QListView(split);
+  warnings_->setAccessibleName(QStringLiteral("警告"));
+  warnings_->setModel(warningModel_);
+  warnings_->setUniformItemSizes(true);
+  warnings_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  split->setStretchFactor(0, 3);
+  split->setStretchFactor(1, 4);
+  split->setStretchFactor(2, 1);
+  layout->addWidget(split, 1);
+  setWidget(body);
+  ConnectParts(fit);
+}
+
+QHBoxLayout* CPointsPanel::BuildSettingsRow(QWidget* body, QPushButton* fit) {
   formatBox_ = new QComboBox(body);
   formatBox_->setAccessibleName(QStringLiteral("格式"));
   formatBox_->addItem(QStringLiteral("自动"), QString::fromLatin1(points::kAutoFormat));
@@ -93,25 +119,22 @@ void CPointsPanel::BuildWidgets() {
   if (chosen < 0) format_ = points::kAutoFormat;
   originEdit_ = new QLineEdit(QString::fromStdString(survey::FormatOrigin(options_.origin)), body);
   originEdit_->setAccessibleName(QStringLiteral("原点"));
-  originEdit_->setToolTip(QStringLiteral("没有坐标的测站置于此点：E,N,H"));
+  originEdit_->setToolTip(kOriginHint);
   raysBox_ = new QCheckBox(QStringLiteral("测站连线"), body);
   raysBox_->setChecked(true);
-  auto* fit = new QPushButton(QStringLiteral("全图"), body);
+  auto* settings = new QHBoxLayout;
   settings->addWidget(new QLabel(QStringLiteral("格式"), body));
   settings->addWidget(formatBox_);
   settings->addWidget(new QLabel(QStringLiteral("原点"), body));
   settings->addWidget(originEdit_, 1);
   settings->addWidget(raysBox_);
   settings->addWidget(fit);
-  layout->addLayout(settings);
+  return settings;
+}
 
-  summary_ = new QLabel(body);
-  summary_->setAccessibleName(QStringLiteral("读取结果"));
-  layout->addWidget(summary_);
-
-  auto* split = new QSplitter(Qt::Vertical, body);
+void CPointsPanel::BuildTable(QWidget* parent) {
   model_ = new points::PointTableModel(this);
-  table_ = new QTableView(split);
+  table_ = new QTableView(parent);
   table_->setAccessibleName(QStringLiteral("点表"));
   table_->setModel(model_);
   table_->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -125,23 +148,12 @@ void CPointsPanel::BuildWidgets() {
   table_->setSortingEnabled(true);
   // Widths from the font, not from the contents: measuring 100,000 rows would stall.
   const int digit = table_->fontMetrics().horizontalAdvance(QLatin1Char('0'));
-  const int widths[] = {10, 6, 4, 13, 13, 10, 6};
+  const int widths[points::PointTableModel::kColumnCount] = {3, 10, 6, 4, 13, 13, 10, 6};
   for (int column = 0; column < points::PointTableModel::kColumnCount; ++column)
     table_->setColumnWidth(column, digit * widths[column] + 8);
-  plan_ = new points::PlanWidget(split);
-  plan_->setAccessibleName(QStringLiteral("平面图"));
-  warningModel_ = new points::WarningListModel(this);
-  warnings_ = new QListView(split);
-  warnings_->setAccessibleName(QStringLiteral("警告"));
-  warnings_->setModel(warningModel_);
-  warnings_->setUniformItemSizes(true);
-  warnings_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  split->setStretchFactor(0, 3);
-  split->setStretchFactor(1, 4);
-  split->setStretchFactor(2, 1);
-  layout->addWidget(split, 1);
-  setWidget(body);
+}
 
+void CPointsPanel::ConnectParts(QPushButton* fit) {
   connect(formatBox_, &QComboBox::currentIndexChanged, this, &CPointsPanel::OnFormatChosen);
   connect(originEdit_, &QLineEdit::editingFinished, this, &CPointsPanel::OnOriginEdited);
   connect(raysBox_, &QCheckBox::toggled, plan_, &points::PlanWidget::SetRays);
@@ -317,11 +329,21 @@ void CPointsPanel::OnFormatChosen() {
 
 void CPointsPanel::OnOriginEdited() {
   const auto origin = survey::ParseOrigin(originEdit_->text().toStdString());
+  // The field always shows the origin in use: a refused text is put back, and an
+  // accepted one is shown as it is kept.
+  const QString inUse = QString::fromStdString(survey::FormatOrigin(options_.origin));
   if (!origin) {
-    summary_->setText(QStringLiteral("原点应写作 E,N,H（如 500000,3000000,0），未采用"));
+    originEdit_->setText(inUse);
+    const QString refused = QStringLiteral(
+                                "原点应写作 E,N,H 或 E,N（如 500000,3000000,0），未采用；仍用 %1")
+                                .arg(inUse);
+    originEdit_->setToolTip(refused + QLatin1Char('\n') + kOriginHint);
+    summary_->setText(refused);
     return;
   }
+  originEdit_->setToolTip(kOriginHint);
   const std::string text = survey::FormatOrigin(*origin);
+  originEdit_->setText(QString::fromStdString(text));
   if (origin->e == options_.origin.e && origin->n == options_.origin.n &&
       origin->h == options_.origin.h)
     return;

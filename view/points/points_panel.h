@@ -21,10 +21,12 @@
 
 class QCheckBox;
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QListView;
 class QPainter;
+class QPushButton;
 class QTimer;
 class QTableView;
 
@@ -58,6 +60,13 @@ class CPointsPanel : public QDockWidget {
   void Refresh();
   // Whether the points shown are those of the text as it stands.
   bool IsCurrent() const;
+  // Counts every change of the text and of the reading's settings.
+  std::uint64_t TextVersion() const { return version_; }
+  // Whether the reading shown is of the text as it stood at `version`, or of that text
+  // with lines added since.
+  bool Shows(std::uint64_t version) const {
+    return shown_ && shownVersion_ >= version && shownVersion_ >= rewritten_;
+  }
 
   // The chosen point (index into Points()), -1 for none; choosing one does what
   // choosing it in the table does.
@@ -83,6 +92,9 @@ class CPointsPanel : public QDockWidget {
   enum class From { Table, Plan, Editor, Program };
 
   void BuildWidgets();
+  QHBoxLayout* BuildSettingsRow(QWidget* body, QPushButton* fit);
+  void BuildTable(QWidget* parent);
+  void ConnectParts(QPushButton* fit);
   void LoadStore();
   void OnContentsChange(int from, int removed, int added);
   void OnCaretMoved();

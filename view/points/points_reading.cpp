@@ -45,7 +45,24 @@ PointsReading ReadPoints(std::string bytes, std::string_view format,
   for (int i = 0; i < count; ++i) reading.byLine[i] = i;
   std::stable_sort(reading.byLine.begin(), reading.byLine.end(),
                    [&](int a, int b) { return reading.points[a].line < reading.points[b].line; });
+  reading.warningsByLine.resize(reading.warnings.size());
+  for (std::size_t i = 0; i < reading.warnings.size(); ++i)
+    reading.warningsByLine[i] = static_cast<int>(i);
+  std::stable_sort(reading.warningsByLine.begin(), reading.warningsByLine.end(), [&](int a, int b) {
+    return reading.warnings[a].line < reading.warnings[b].line;
+  });
   return reading;
+}
+
+std::span<const int> WarningsOfLine(const PointsReading& reading, long line) {
+  const auto& order = reading.warningsByLine;
+  const auto first = std::lower_bound(order.begin(), order.end(), line, [&](int index, long l) {
+    return reading.warnings[index].line < l;
+  });
+  const auto last = std::upper_bound(first, order.end(), line, [&](long l, int index) {
+    return l < reading.warnings[index].line;
+  });
+  return {first, last};
 }
 
 int PointOfLine(const PointsReading& reading, long line) {

@@ -3,6 +3,7 @@
 // the engine's points and warnings, and what the panel needs to find a point's line in
 // the bytes it read (the engine ends lines at CR LF, LF or a lone CR, the pane does not).
 #include <cstddef>
+#include <span>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,6 +32,8 @@ struct PointsReading {
   std::vector<int> stationOf;
   // Point indices in order of their line, for finding the point of a caret line.
   std::vector<int> byLine;
+  // Warning indices in order of their line, for finding the warnings about a point.
+  std::vector<int> warningsByLine;
 };
 
 PointsReading ReadPoints(std::string bytes, std::string_view format,
@@ -39,6 +42,9 @@ PointsReading ReadPoints(std::string bytes, std::string_view format,
 // The first point of the record that a line belongs to: the latest record starting at
 // or before it. -1 when the line comes before every point.
 int PointOfLine(const PointsReading& reading, long line);
+// The warnings about a line (indices into reading.warnings), in input order: those of a
+// point are the warnings about the line of its record.
+std::span<const int> WarningsOfLine(const PointsReading& reading, long line);
 // The engine line that holds a byte offset (from 1); 0 when there are no lines.
 long LineOfOffset(const PointsReading& reading, std::size_t offset);
 
