@@ -49,6 +49,49 @@ TEST(LandXmlReader, EastingFirstIsFoundByTheShot) {
   }
 }
 
+// Every setup listed before the observation groups, as many writers do: each shot is
+// reduced from the setup its group's setupID (or its own) names. Worked by hand: every
+// setup has orientationAzimuth 0 and i = t, level sights of 10 m, so a shot at
+// horizAngle 100 gon from S1 (E 1000, N 2000) lands 10 m east at E 1010, N 2000, H 50;
+// S2's at 0 gon 10 m north of E 1100, N 2100; S1's at 200 gon 10 m south. S3 has no
+// coordinates: it sits at the origin, warned once although its groups come back. A
+// setupID that names no setup is a damaged record; its shot keeps the instrument's
+// coordinates.
+TEST(LandXmlReader, ShotsGoToTheSetupTheirSetupIdNames) {
+  const ReadResult r = ReadLandXml(ReadFixture("landxml/setups_listed_first.xml"), {});
+  const Expected want[] = {
+      {"S1", "", K::Station, 1000, 2000, 50, 7},
+      {"S2", "", K::Station, 1100, 2100, 50, 10},
+      {"S3", "", K::Station, 0, 0, 0, 13},
+      {"P1", "", K::Observation, 1010, 2000, 50, 15},
+      {"P2", "", K::Observation, 1100, 2110, 50, 20},
+      {"P3", "", K::Observation, 10, 0, 0, 25},
+      {"P4", "", K::Observation, 1000, 1990, 50, 30},
+      {"P5", "", K::Observation, 0, 10, 0, 35},
+      {"P6", "", K::Observation, 4000, 3000, 5, 40},
+  };
+  ExpectPoints(r.points, want);
+  const std::vector<std::pair<W, long>> warnings = {{W::StationUnknown, 13},
+                                                    {W::DamagedRecord, 40}};
+  EXPECT_EQ(KindsAndLines(r.warnings), warnings);
+}
+
+// Written easting first with the setups listed first: only S1's own shot tells the
+// order (its target E 1010, N 2000 is 10 m east of S1 read easting first, and no read
+// of the file puts it 10 m from S2), so the file is read swapped.
+TEST(LandXmlReader, EastingFirstIsFoundOnTheShotsOwnSetup) {
+  const ReadResult r = ReadLandXml(ReadFixture("landxml/easting_first_setups_first.xml"), {});
+  const Expected want[] = {
+      {"S1", "", K::Station, 1000, 2000, 50, 7},
+      {"S2", "", K::Station, 1100, 2100, 50, 10},
+      {"P1", "", K::Observation, 1010, 2000, 50, 14},
+      {"P2", "", K::Observation, 1100, 2110, 50, 19},
+  };
+  ExpectPoints(r.points, want);
+  const std::vector<std::pair<W, long>> warnings = {{W::SwappedAxes, 0}};
+  EXPECT_EQ(KindsAndLines(r.warnings), warnings);
+}
+
 // A Ctrl-Z ends the data, as in every other format: the point after it is not read,
 // and the document cut short there is one damaged-record warning.
 TEST(LandXmlReader, CtrlZEndsTheData) {

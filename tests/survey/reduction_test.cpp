@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "survey/angle.h"
+#include "survey/format.h"
 
 namespace survey {
 namespace {
@@ -213,6 +214,66 @@ TEST_F(ReductionTest, PointsAreRememberedByNameLatestWins) {
   EXPECT_EQ(b1->e, 4);
   EXPECT_FALSE(b1->h);
   EXPECT_FALSE(reduction.Find("B2"));
+}
+
+// A backsight is oriented on what is known of it: its coordinate record first, then a
+// shot from another station; never a shot from the station being oriented, nor one from
+// a station that sits at the origin. Find (where a station without coordinates stands)
+// still takes the latest of either kind.
+TEST_F(ReductionTest, BacksightsTakeKnownCoordinatesNeverTheStationsOwnShots) {
+  const auto e = [](const std::optional<Xyz>& at) { return at ? at->e : -1.0; };
+  reduction.SetStation("A", Xyz{0, 0, 0}, 0, 1);
+  reduction.Remember("B", Xyz{10, 0, 0});
+  reduction.RememberShot("B", Xyz{10.004, 0, 0});  // A's face-2 reading of B
+  EXPECT_EQ(e(reduction.FindBacksight("B")), 10);
+  EXPECT_EQ(e(reduction.Find("B")), 10.004);
+  reduction.RememberShot("C", Xyz{20, 0, 0});  // C only ever shot from A
+  EXPECT_FALSE(reduction.FindBacksight("C"));
+
+  reduction.SetStation("D", Xyz{5, 5, 0}, 0, 2);
+  EXPECT_EQ(e(reduction.FindBacksight("C")), 20);
+  reduction.RememberShot("C", Xyz{20.003, 0, 0});  // and now from D
+  EXPECT_EQ(e(reduction.FindBacksight("C")), 20);
+  reduction.SetStation("A", Xyz{0, 0, 0}, 0, 3);  // A set up again: D's shot serves
+  EXPECT_EQ(e(reduction.FindBacksight("C")), 20.003);
+
+  reduction.SetStation("X", std::nullopt, 0, 4);  // at the origin
+  reduction.RememberShot("F", Xyz{1, 1, 0});
+  reduction.SetStation("D", Xyz{5, 5, 0}, 0, 5);
+  EXPECT_FALSE(reduction.FindBacksight("F"));
+  EXPECT_EQ(e(reduction.Find("F")), 1);
+}
+
+// The 5 mm of both checks is 5 mm in the data's unit: 0.005 m (also where the data
+// declare no unit), 0.005 / 0.3048 = 0.0164 ft, 0.005 * 3937 / 1200 = 0.0164 US ft.
+// A difference of 4.9 mm passes and one of 5.1 mm warns, in each.
+TEST(ReductionTolerance, FiveMillimetresInTheDatasUnit) {
+  struct Case {
+    LinearUnit unit;
+    double metresPerUnit;
+  };
+  const Case cases[] = {{LinearUnit::Unknown, 1},
+                        {LinearUnit::Metre, 1},
+                        {LinearUnit::Foot, 0.3048},
+                        {LinearUnit::UsFoot, 1200.0 / 3937}};
+  for (const Case& c : cases) {
+    for (const double mm : {4.9, 5.1}) {
+      SCOPED_TRACE(testing::Message() << static_cast<int>(c.unit) << " " << mm << " mm");
+      const double off = mm / 1000 / c.metresPerUnit;
+      ReadResult result;
+      result.unit = c.unit;
+      Reduction reduction(ReadOptions{}, result);
+      reduction.SetStation("S", Xyz{0, 0, 0}, 0, 1);
+      reduction.SetOriented();
+      const Reduced at{Xyz{100, 200, 10}, 0};
+      reduction.CheckAgainstInstrument(at, Xyz{100 + off, 200, 10}, 2);
+      reduction.CheckAgainstInstrument(at, Xyz{100, 200, 10 + off}, 3);
+      // Level sight: s·sin ζ = s.
+      reduction.CheckHorizontalDistance(
+          {.vertical = Gon(100), .slope = 50, .horizontal = 50 + off}, 4);
+      EXPECT_EQ(result.warnings.size(), mm > 5 ? 3u : 0u);
+    }
+  }
 }
 
 }  // namespace
