@@ -75,6 +75,57 @@ TEST(Gts7Reader, CoordinateList) {
             (Said{{WarningKind::DamagedRecord, 4}, {WarningKind::ColumnsMaySwapped, 5}}));
 }
 
+// A station without coordinates sits at the origin and stays a placeholder: S2's
+// backsight to it takes the recorded azimuth 50 gon = 45°, so P1 (level, 10 m at Hz 0)
+// is at 100 + 10·sin 45° = 107.0711 in E and N, wherever the origin is. (Oriented on
+// the origin it would land at 100 - 7.0711 = 92.9289.) S1 set up again warns again.
+TEST(Gts7Reader, AStationAtTheOriginNeverOrients) {
+  const std::string input =
+      "UNITS   M,G\n"
+      "STN     S1,0.000,\n"
+      "STN     S2,0.000,\n"
+      "XYZ     100.000,100.000,0.000\n"
+      "BKB     S1,50.0000,0.0000\n"
+      "SS      P1,0.000,\n"
+      "SD      0.0000,100.0000,10.000\n"
+      "STN     S1,0.000,\n";
+  for (const survey::Xyz origin : {survey::Xyz{0, 0, 0}, survey::Xyz{500, -300, 20}}) {
+    SCOPED_TRACE(origin.e);
+    survey::ReadOptions options;
+    options.origin = origin;
+    const survey::ReadResult read = survey::ReadGts7(input, options);
+    ExpectPoints(read.points, {{"S1", "", PointKind::Station, origin.e, origin.n, origin.h, 2},
+                               {"S2", "", PointKind::Station, 100, 100, 0, 3},
+                               {"P1", "", PointKind::Observation, 107.0711, 107.0711, 0, 6},
+                               {"S1", "", PointKind::Station, origin.e, origin.n, origin.h, 8}});
+    EXPECT_EQ(KindsAndLines(read.warnings),
+              (Said{{WarningKind::StationUnknown, 2}, {WarningKind::StationUnknown, 8}}));
+  }
+}
+
+// BKB with its two angles the other way round: from S1 (E 1000, N 2000) to B1
+// (E 1120, N 2050) the coordinates give atan2(120, 50) = 67°22'48.5", which the third
+// angle 67.2248 matches within 1', so 10.5959 is the circle reading:
+// ω = 67.380135° - 10.999722° = 56.380413°, and the level 100 m shot at Hz 100° lands at
+// python3 -c "from math import *; a=radians(degrees(atan2(120,50))-(10+59/60+59/3600)+100);
+//             print(1000+100*sin(a), 2000+100*cos(a))"  ->  1040.0662 1908.3774
+TEST(Gts7Reader, BacksightAnglesTheOtherWayRound) {
+  const std::string input =
+      "UNITS   M,D\n"
+      "STN     S1,1.500,\n"
+      "XYZ     1000.000,2000.000,50.000\n"
+      "BKB     B1,10.5959,67.2248\n"
+      "XYZ     1120.000,2050.000,50.000\n"
+      "SS      P1,1.500,\n"
+      "SD      100.0000,90.0000,100.000\n";
+  const survey::ReadResult read = survey::ReadGts7(input, {});
+  ExpectPoints(read.points,
+               {{"S1", "", PointKind::Station, 1000, 2000, 50, 2},
+                {"B1", "", PointKind::Coordinate, 1120, 2050, 50, 4},
+                {"P1", "", PointKind::Observation, 1040.0662, 1908.3774, 50, 6}});
+  EXPECT_TRUE(read.warnings.empty());
+}
+
 TEST(AreReader, TwoDimensionalAndMeasuredPoints) {
   survey::ReadResult read = survey::ReadAre(ReadFixture("are/mixed.are"), {});
   ExpectPoints(read.points,
