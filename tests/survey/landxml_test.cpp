@@ -9,11 +9,14 @@ namespace {
 using K = PointKind;
 using W = WarningKind;
 
-// Grads, northing first as the schema says; the setup found by pntRef; a shot with
+// Grads, northing first as the schema says; orientationAzimuth 40 gon, so the shot
+// worked by hand: α = 110 + 40 = 150 gon, d = 123.456·sin 95 gon = 123.0754,
+// E = 1000 + d·sin α = 1087.0275, N = 2000 + d·cos α = 1912.9725,
+// H = 50 + 1.55 + 123.456·cos 95 gon - 1.8 = 59.4362; the setup found by pntRef; a shot with
 // the instrument's coordinates takes them, one without is reduced, one without distance
 // makes no point. Texts come out as GBK bytes; a character GBK lacks becomes '?'.
-TEST(LandXmlReader, ExampleOneNorthingFirst) {
-  const ReadResult r = ReadLandXml(ReadFixture("landxml/example1.xml"), {});
+TEST(LandXmlReader, NorthingFirstSetupByPntRef) {
+  const ReadResult r = ReadLandXml(ReadFixture("landxml/northing_first.xml"), {});
   const Expected want[] = {
       {"S1", "STN", K::Coordinate, 1000, 2000, 50, 7},
       {"\xb5\xe3"
@@ -42,7 +45,7 @@ TEST(LandXmlReader, EastingFirstIsFoundByTheShot) {
   EXPECT_NEAR(r.points[5].n, 1912.9725, 5e-5);
   const std::vector<std::pair<W, long>> warnings = {{W::NotGbk, 0}, {W::SwappedAxes, 0}};
   EXPECT_EQ(KindsAndLines(r.warnings), warnings);
-  for (const char* fixture : {"landxml/example1.xml", "landxml/swapped.xml"}) {
+  for (const char* fixture : {"landxml/northing_first.xml", "landxml/swapped.xml"}) {
     const Format* format = DetectFormat(ReadFixture(fixture));
     ASSERT_NE(format, nullptr) << fixture;
     EXPECT_EQ(format->name, "landxml") << fixture;

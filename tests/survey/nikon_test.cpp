@@ -10,9 +10,11 @@ using K = PointKind;
 using W = WarningKind;
 
 // DMS text, elevation angles, feet, ENZ and a recorded backsight azimuth: `10.2900`
-// split through a float would land 0.0484 ft away.
-TEST(NikonReader, ExampleTwoInFeet) {
-  const ReadResult r = ReadNikon(ReadFixture("nikon/example2.raw"), {});
+// split through a float would land 0.0484 ft away. Worked with python3, degrees:
+// α = 45°30' + 10°29' = 55°59', d = 250·cos 2°18'; E = 5000 + d·sin α = 5207.0518,
+// N = 3000 + d·cos α = 3139.7458, H = 100 + 5 + 250·sin 2°18' - 6 = 109.0329.
+TEST(NikonReader, FeetDmsElevation) {
+  const ReadResult r = ReadNikon(ReadFixture("nikon/feet_dms_elevation.raw"), {});
   const Expected want[] = {
       {"ST2", "", K::Coordinate, 5000, 3000, 100, 5},
       {"ST2", "", K::Station, 5000, 3000, 100, 6},
@@ -66,11 +68,11 @@ TEST(NikonReader, DefaultsAreNamedOnce) {
 }
 
 TEST(NikonReader, DetectsItsOwnAndNotRw5) {
-  EXPECT_GE(DetectNikon(ReadFixture("nikon/example2.raw")), 80);
+  EXPECT_GE(DetectNikon(ReadFixture("nikon/feet_dms_elevation.raw")), 80);
   EXPECT_GE(DetectNikon(ReadFixture("nikon/traps.raw")), 80);
   EXPECT_EQ(DetectNikon(ReadFixture("rw5/traps.rw5")), 0);
   EXPECT_EQ(DetectNikon("name,code,E,N,H\r\n1,,1,2,3\r\n"), 0);
-  for (const char* fixture : {"nikon/example2.raw", "nikon/traps.raw"}) {
+  for (const char* fixture : {"nikon/feet_dms_elevation.raw", "nikon/traps.raw"}) {
     const Format* format = DetectFormat(ReadFixture(fixture));
     ASSERT_NE(format, nullptr) << fixture;
     EXPECT_EQ(format->name, "nikon") << fixture;

@@ -1,4 +1,4 @@
-// From a shot to a point, on shots worked out by hand: the examples of the format notes,
+// From a shot to a point, on shots worked out by hand (the working beside each),
 // both vertical kinds, both distance kinds, face 2, and the stations the instrument left
 // unoriented or unknown.
 #include "survey/reduction.h"
@@ -42,6 +42,9 @@ struct Fixture : ::testing::Test {
 
 using ReductionTest = Fixture;
 
+// In gon: the backsight lies 50 from the station and is read at 10, so ω = 40;
+// α = 150, d = 123.456·sin 95 = 123.0754, E = 1000 + d·sin 150 = 1087.0275,
+// N = 2000 + d·cos 150 = 1912.9725, H = 50 + 1.55 + 123.456·cos 95 - 1.8 = 59.4362.
 TEST_F(ReductionTest, GonBacksightFromCoordinatesZenithSlope) {
   reduction.SetStation("S1", Xyz{1000, 2000, 50}, 1.55, 1);
   reduction.OrientFromBacksight(Xyz{1100, 2100, std::nullopt}, std::nullopt, Gon(10), 2);
@@ -53,6 +56,8 @@ TEST_F(ReductionTest, GonBacksightFromCoordinatesZenithSlope) {
   EXPECT_TRUE(warnings.empty());
 }
 
+// α = 45°30' + 10°29' = 55°59', d = 250·cos 2°18'; E = 5000 + d·sin α = 5207.0518,
+// N = 3000 + d·cos α = 3139.7458, H = 100 + 5 + 250·sin 2°18' - 6 = 109.0329 (python3).
 TEST_F(ReductionTest, DmsElevationFeetRecordedBacksightAzimuth) {
   reduction.SetStation("ST2", Xyz{5000, 3000, 100}, 5, 1);
   // The recorded azimuth wins over nothing: the backsight has no coordinates here.
@@ -73,7 +78,7 @@ TEST_F(ReductionTest, BacksightCoordinatesWinOverTheRecordedAzimuth) {
 }
 
 TEST_F(ReductionTest, EveryWayOfMeasuringTheSameShotLandsOnOnePoint) {
-  // Example 3's shot: F1 Hz 47°18', ζ 88°30', s 35.000, i = t = 1.500, oriented circle.
+  // F1 Hz 47°18', ζ 88°30', s 35.000, i = t = 1.500, oriented circle.
   reduction.SetStation("", Xyz{0, 0, 0}, 1.5, 1);
   reduction.SetOriented();
   const double zenith = Dms("88.3000");
@@ -269,8 +274,8 @@ TEST(ReductionTolerance, FiveMillimetresInTheDatasUnit) {
       reduction.CheckAgainstInstrument(at, Xyz{100 + off, 200, 10}, 2);
       reduction.CheckAgainstInstrument(at, Xyz{100, 200, 10 + off}, 3);
       // Level sight: s·sin ζ = s.
-      reduction.CheckHorizontalDistance(
-          {.vertical = Gon(100), .slope = 50, .horizontal = 50 + off}, 4);
+      reduction.CheckHorizontalDistance({.vertical = Gon(100), .slope = 50, .horizontal = 50 + off},
+                                        4);
       EXPECT_EQ(result.warnings.size(), mm > 5 ? 3u : 0u);
     }
   }

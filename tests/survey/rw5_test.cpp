@@ -12,9 +12,11 @@ namespace {
 using K = PointKind;
 using W = WarningKind;
 
-// A face 1 / face 2 pair: both land on the same point.
-TEST(Rw5Reader, ExampleThreeBothFaces) {
-  const ReadResult r = ReadRw5(ReadFixture("rw5/example3.rw5"), {});
+// A face 1 / face 2 pair: both land on the same point. Worked with python3: from the
+// origin, d = 35·sin 88°30', E = d·sin 47°18' = 25.7132, N = d·cos 47°18' = 23.7275,
+// H = 35·cos 88°30' = 0.9162 (i = t).
+TEST(Rw5Reader, BothFaces) {
+  const ReadResult r = ReadRw5(ReadFixture("rw5/both_faces.rw5"), {});
   const Expected want[] = {
       {"S3", "", K::Station, 0, 0, 0, 1},
       {"7", "POST", K::Observation, 25.7132, 23.7275, 0.9162, 4},
@@ -113,10 +115,10 @@ TEST(Rw5Reader, StationsOrientOnKnownCoordinatesNotTheirOwnShots) {
 }
 
 TEST(Rw5Reader, DetectsItsOwnAndNotNikon) {
-  EXPECT_GE(DetectRw5(ReadFixture("rw5/example3.rw5")), 80);
+  EXPECT_GE(DetectRw5(ReadFixture("rw5/both_faces.rw5")), 80);
   EXPECT_GE(DetectRw5(ReadFixture("rw5/traps.rw5")), 80);
   EXPECT_EQ(DetectRw5(ReadFixture("nikon/traps.raw")), 0);
-  for (const char* fixture : {"rw5/example3.rw5", "rw5/traps.rw5"}) {
+  for (const char* fixture : {"rw5/both_faces.rw5", "rw5/traps.rw5"}) {
     const Format* format = DetectFormat(ReadFixture(fixture));
     ASSERT_NE(format, nullptr) << fixture;
     EXPECT_EQ(format->name, "rw5") << fixture;

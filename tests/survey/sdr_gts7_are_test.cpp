@@ -1,4 +1,4 @@
-// The SDR, GTS-7 and ARE readers against hand-built fixtures: Example 1 in each, and the
+// The SDR, GTS-7 and ARE readers against hand-built fixtures: one oriented shot in each, and the
 // traps of each format (SDR's coordinate order and elevation angles, GTS-7's DMS text and
 // feet, ARE's 2-D points).
 #include <gtest/gtest.h>
@@ -9,9 +9,12 @@
 namespace survey {
 namespace {
 
-TEST(SdrReader, ExampleOneWithBacksightFromCoordinates) {
+// Worked by hand, in gon: B1 lies 50 gon from S1 and is read at 10, so ω = 40;
+// α = 110 + 40 = 150; d = 123.456·sin 95 = 123.0754; E = 1000 + d·sin 150 = 1087.0275,
+// N = 2000 + d·cos 150 = 1912.9725, H = 50 + 1.55 + 123.456·cos 95 - 1.8 = 59.4362.
+TEST(SdrReader, BacksightFromCoordinates) {
   // A ruler line first: record type 12 is skipped.
-  survey::ReadResult read = survey::ReadSdr(ReadFixture("sdr/example1.sdr"), {});
+  survey::ReadResult read = survey::ReadSdr(ReadFixture("sdr/backsight_by_coordinates.sdr"), {});
   ExpectPoints(read.points,
                {{"B1", "", PointKind::Coordinate, 1100, 2100, 50, 3},
                 {"S1", "", PointKind::Station, 1000, 2000, 50, 4},
@@ -40,8 +43,9 @@ TEST(SdrReader, Sdr2xWithoutHeader) {
             (Said{{WarningKind::DefaultSettings, 0}, {WarningKind::DamagedRecord, 4}}));
 }
 
-TEST(Gts7Reader, ExampleOne) {
-  survey::ReadResult read = survey::ReadGts7(ReadFixture("gts7/example1.gt7"), {});
+// The same shot as SDR's above, worked the same way.
+TEST(Gts7Reader, BacksightFromCoordinates) {
+  survey::ReadResult read = survey::ReadGts7(ReadFixture("gts7/backsight_by_coordinates.gt7"), {});
   ExpectPoints(read.points,
                {{"S1", "", PointKind::Station, 1000, 2000, 50, 2},
                 {"B1", "", PointKind::Coordinate, 1100, 2100, 50, 4},
@@ -50,7 +54,7 @@ TEST(Gts7Reader, ExampleOne) {
 }
 
 TEST(Gts7Reader, FeetDmsRecordedAzimuth) {
-  // Example 2 (the backsight has no coordinates: its recorded azimuth orients), an HD
+  // The backsight has no coordinates: its recorded azimuth orients. An HD
   // shot, an angle-only backsight, DMS minutes of 61 and a damaged distance.
   survey::ReadResult read = survey::ReadGts7(ReadFixture("gts7/feet_dms.gt7"), {});
   ExpectPoints(read.points,
@@ -119,10 +123,9 @@ TEST(Gts7Reader, BacksightAnglesTheOtherWayRound) {
       "SS      P1,1.500,\n"
       "SD      100.0000,90.0000,100.000\n";
   const survey::ReadResult read = survey::ReadGts7(input, {});
-  ExpectPoints(read.points,
-               {{"S1", "", PointKind::Station, 1000, 2000, 50, 2},
-                {"B1", "", PointKind::Coordinate, 1120, 2050, 50, 4},
-                {"P1", "", PointKind::Observation, 1040.0662, 1908.3774, 50, 6}});
+  ExpectPoints(read.points, {{"S1", "", PointKind::Station, 1000, 2000, 50, 2},
+                             {"B1", "", PointKind::Coordinate, 1120, 2050, 50, 4},
+                             {"P1", "", PointKind::Observation, 1040.0662, 1908.3774, 50, 6}});
   EXPECT_TRUE(read.warnings.empty());
 }
 
@@ -144,15 +147,15 @@ TEST(Detectors, EachFixtureIsPlacedByItsOwnFormat) {
     const char* format;
   } cases[] = {
       {"gsi/traps.gsi", "gsi"},
-      {"gsi/example1.gsi", "gsi"},
-      {"sdr/example1.sdr", "sdr"},
+      {"gsi/station_and_one_shot.gsi", "gsi"},
+      {"sdr/backsight_by_coordinates.sdr", "sdr"},
       {"sdr/ne_degrees.sdr", "sdr"},
       {"sdr/sdr2x.sdr", "sdr"},
-      {"gts7/example1.gt7", "gts7"},
+      {"gts7/backsight_by_coordinates.gt7", "gts7"},
       {"gts7/feet_dms.gt7", "gts7"},
       {"gts7/list.gt7", "gts7"},
       {"are/mixed.are", "are"},
-      {"gtsstream/example1.gts", "gtsstream"},
+      {"gtsstream/one_block.gts", "gtsstream"},
       {"gtsstream/blocks.gts", "gtsstream"},
   };
   for (const auto& c : cases) {
