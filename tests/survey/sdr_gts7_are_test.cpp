@@ -3,6 +3,9 @@
 // feet, ARE's 2-D points).
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+#include <string>
+
 #include "point_table.h"
 #include "survey/readers/readers.h"
 
@@ -105,6 +108,30 @@ TEST(Gts7Reader, AStationAtTheOriginNeverOrients) {
     EXPECT_EQ(KindsAndLines(read.warnings),
               (Said{{WarningKind::StationUnknown, 2}, {WarningKind::StationUnknown, 8}}));
   }
+}
+
+// The same in SDR33 (gon, E-N order): S1 without coordinates is no point to orient S2
+// on, so S2 takes the recorded azimuth 50 gon and P1 lands at 107.0711, 107.0711.
+TEST(SdrReader, AStationAtTheOriginNeverOrients) {
+  // A record: its type, then 16-column fields.
+  const auto record = [](const char* type, std::initializer_list<const char*> fields) {
+    std::string line = type;
+    for (const char* f : fields) line += (std::string(f) + std::string(16, ' ')).substr(0, 16);
+    return line + "\r\n";
+  };
+  const std::string input = "00NMSDR33 V04-04.02     01-Mar-25 10:00 211121\r\n" +
+                            record("02KI", {"S1", "", "", "", "0.000"}) +
+                            record("02KI", {"S2", "100.000", "100.000", "0.000", "0.000"}) +
+                            record("07KI", {"S2", "S1", "50.0000", "0.0000"}) +
+                            record("09F1", {"S2", "P1", "10.000", "100.0000", "0.0000"}) +
+                            record("02KI", {"S1", "", "", "", "0.000"});
+  const survey::ReadResult read = survey::ReadSdr(input, {});
+  ExpectPoints(read.points, {{"S1", "", PointKind::Station, 0, 0, 0, 2},
+                             {"S2", "", PointKind::Station, 100, 100, 0, 3},
+                             {"P1", "", PointKind::Observation, 107.0711, 107.0711, 0, 5},
+                             {"S1", "", PointKind::Station, 0, 0, 0, 6}});
+  EXPECT_EQ(KindsAndLines(read.warnings),
+            (Said{{WarningKind::StationUnknown, 2}, {WarningKind::StationUnknown, 6}}));
 }
 
 // BKB with its two angles the other way round: from S1 (E 1000, N 2000) to B1
