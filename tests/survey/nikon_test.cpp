@@ -67,6 +67,36 @@ TEST(NikonReader, DefaultsAreNamedOnce) {
   EXPECT_EQ(r.warnings[0].line, 0);
 }
 
+// A station set up again after reading its backsight on face 2 (8" off, 5 mm at 130 m)
+// is oriented on the backsight's coordinate record, not on that reading. Worked with
+// python3, degrees: B is 120 E, 50 N of A; ω = atan2(120, 50) - 10°59'59" = 56.380413;
+// P1: α = ω + 100°30', 100 m level: E 1000 + 100·sin α = 1039.2652,
+// N 2000 + 100·cos α = 1908.0313; the face-2 shot at α_AB + 8": 1120.0019, 2049.9953.
+TEST(NikonReader, AStationOrientsOnKnownCoordinatesNotItsOwnShot) {
+  const std::string input =
+      "CO,Dist Units: Metres\n"
+      "CO,Angle Units: DDDMMSS\n"
+      "CO,Zero VA: Zenith\n"
+      "CO,Coord Order: ENZ\n"
+      "MP,A,,1000.0000,2000.0000,50.0000,\n"
+      "MP,B,,1120.0000,2050.0000,50.0000,\n"
+      "ST,A,,B,,1.5000,,10.5959\n"
+      "SS,B,1.5000,130.0000,191.0007,270.0000,10:00:00,\n"
+      "ST,A,,B,,1.5000,,10.5959\n"
+      "SS,P1,1.5000,100.0000,100.3000,90.0000,10:01:00,\n";
+  const ReadResult r = ReadNikon(input, {});
+  const Expected want[] = {
+      {"A", "", K::Coordinate, 1000, 2000, 50, 5},
+      {"B", "", K::Coordinate, 1120, 2050, 50, 6},
+      {"A", "", K::Station, 1000, 2000, 50, 7},
+      {"B", "", K::Observation, 1120.0019, 2049.9953, 50, 8},
+      {"A", "", K::Station, 1000, 2000, 50, 9},
+      {"P1", "", K::Observation, 1039.2652, 1908.0313, 50, 10},
+  };
+  ExpectPoints(r.points, want);
+  EXPECT_TRUE(r.warnings.empty());
+}
+
 TEST(NikonReader, DetectsItsOwnAndNotRw5) {
   EXPECT_GE(DetectNikon(ReadFixture("nikon/feet_dms_elevation.raw")), 80);
   EXPECT_GE(DetectNikon(ReadFixture("nikon/traps.raw")), 80);
