@@ -68,8 +68,9 @@ class Reduction {
   // Circle readings are azimuths already (GSI, ARE, M5 after Om): ω = 0, no warning.
   void SetOriented();
   // ω = α_bs − r_bs, α_bs from the two points' coordinates where both are known and
-  // distinct, else the recorded azimuth, else ω = 0 and one StationNotOriented warning.
-  // Angles in radians.
+  // distinct (`backsight` as FindBacksight gives it, or the record's own coordinates),
+  // else the recorded azimuth, else ω = 0 and one StationNotOriented warning. A station
+  // at the origin is never oriented from coordinates. Angles in radians.
   void OrientFromBacksight(std::optional<Xyz> backsight, std::optional<double> recordedAzimuth,
                            double backsightReading, long line);
   void SetOrientation(double omega) {
