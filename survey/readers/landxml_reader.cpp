@@ -190,12 +190,15 @@ class LandXmlReader {
     const Element& e = elements_[index];
     std::optional<Xyz> at = Coordinates(e.coordinates, swapped);
     if (!at && !e.pntRef.empty()) at = stations.reduction.Find(e.pntRef);
+    // A station with coordinates of its own (or its point's) is known; one that only
+    // stands on the latest point of its name adds nothing to what is known.
+    const bool own = at.has_value();
     if (!at) at = stations.reduction.Find(e.name);
     const double i = e.instrumentHeight.value_or(0);
     if (std::find(stations.announced.begin(), stations.announced.end(), index) ==
         stations.announced.end()) {
       stations.announced.push_back(index);
-      if (at) stations.reduction.Remember(e.name, *at);
+      if (own) stations.reduction.Remember(e.name, *at);
       stations.reduction.SetStation(e.name, at, i, e.line);
     } else {
       stations.reduction.ResumeStation(e.name, at, i);
