@@ -66,8 +66,8 @@ void Reduction::PlaceStation(std::string_view name, std::optional<Xyz> at,
   // Identified by name: a station set up twice is still the one its shots came from.
   stationId_ = kPlaceholder;
   if (stationKnown_) {
-    const auto [it, added] =
-        stationIds_.try_emplace(stationName_, static_cast<int>(stationIds_.size()));
+    const auto [it, added] = stationIds_.try_emplace(stationName_,
+                                                     static_cast<int>(stationIds_.size()));
     stationId_ = it->second;
   }
 }

@@ -237,9 +237,9 @@ void Gts7Reader::Body(Keyword kind, const Values& values, long line) {
   pending_ = Pending{};
   if (pending.kind != Keyword::Shot) {
     AddWarning(result_.warnings, WarningKind::DamagedRecord, line,
-         kind == Keyword::Hv   ? "HV"
-         : kind == Keyword::Sd ? "SD"
-                               : "HD");
+               kind == Keyword::Hv   ? "HV"
+               : kind == Keyword::Sd ? "SD"
+                                     : "HD");
     Flush();
     return;
   }
@@ -253,7 +253,8 @@ void Gts7Reader::Body(Keyword kind, const Values& values, long line) {
   std::optional<double> hz = AngleValue(values[0], line);
   if (!hz) {
     if (values[0].empty())
-      AddWarning(result_.warnings, WarningKind::DamagedRecord, line, kind == Keyword::Sd ? "SD" : "HD");
+      AddWarning(result_.warnings, WarningKind::DamagedRecord, line,
+                 kind == Keyword::Sd ? "SD" : "HD");
     return;
   }
   shot.hz = *hz;

@@ -271,8 +271,8 @@ class LandXmlReader {
                               Warnings& warnings) const {
     if (!attrs.hasAttribute(key)) return std::nullopt;
     const std::string text = attrs.value(key).toLatin1().toStdString();
-    const std::optional<double> angle =
-        angleUnit_ ? ParseAngle(text, *angleUnit_) : ParseDecimal(text);  // else radians
+    const std::optional<double> angle = angleUnit_ ? ParseAngle(text, *angleUnit_)
+                                                   : ParseDecimal(text);  // else radians
     if (!angle) warnings.push_back({WarningKind::DamagedRecord, line, text});
     return angle;
   }

@@ -202,8 +202,8 @@ class NikonReader {
     const std::optional<Xyz> at = reduction_.Find(name);
     reduction_.SetStation(name, at, i.value.value_or(0), number);
     const std::string_view backsight = Trim(f[3]);
-    reduction_.OrientFromBacksight(
-        backsight.empty() ? std::nullopt : reduction_.FindBacksight(backsight),
+    reduction_.OrientFromBacksight(backsight.empty() ? std::nullopt
+                                                     : reduction_.FindBacksight(backsight),
                                    azimuth, reading.value_or(0), number);
     AddPoint(result_, name, {}, reduction_.StationAt(), number, PointKind::Station);
 
@@ -243,7 +243,8 @@ class NikonReader {
     const auto s = OptionalNumber(f[base + 1]);
     std::optional<double> hz;
     std::optional<double> v;
-    if (!t.ok || !s.ok) return AddWarning(result_.warnings, WarningKind::DamagedRecord, number, type);
+    if (!t.ok || !s.ok)
+      return AddWarning(result_.warnings, WarningKind::DamagedRecord, number, type);
     if (!OptionalAngle(f[base + 2], hz, number) || !OptionalAngle(f[base + 3], v, number)) return;
     if (!s.value || *s.value == 0) return;  // angles only: no point
     if (!hz) return AddWarning(result_.warnings, WarningKind::DamagedRecord, number, type);

@@ -135,7 +135,8 @@ class Rw5Reader {
 
   void StorePoint(const Record& r, long number) {
     std::optional<Xyz> at;
-    if (!Coordinates(r, at) || !at) return AddWarning(result_.warnings, WarningKind::DamagedRecord, number, "SP");
+    if (!Coordinates(r, at) || !at)
+      return AddWarning(result_.warnings, WarningKind::DamagedRecord, number, "SP");
     const std::string_view name = r.Get("PN").value_or(std::string_view{});
     reduction_.Remember(name, *at);
     AddPoint(result_, name, r.note, *at, number, PointKind::Coordinate);
@@ -143,7 +144,8 @@ class Rw5Reader {
 
   void Occupy(const Record& r, long number) {
     std::optional<Xyz> at;
-    if (!Coordinates(r, at)) return AddWarning(result_.warnings, WarningKind::DamagedRecord, number, "OC");
+    if (!Coordinates(r, at))
+      return AddWarning(result_.warnings, WarningKind::DamagedRecord, number, "OC");
     const std::string_view name = r.Get("OP").value_or(std::string_view{});
     if (at) {
       reduction_.Remember(name, *at);
@@ -186,7 +188,8 @@ class Rw5Reader {
     const auto hr = r.Get("HR");
     const auto i = hi ? ParseDecimal(*hi) : std::nullopt;
     const auto t = hr ? ParseDecimal(*hr) : std::nullopt;
-    if ((hi && !i) || (hr && !t)) return AddWarning(result_.warnings, WarningKind::DamagedRecord, number, "LS");
+    if ((hi && !i) || (hr && !t))
+      return AddWarning(result_.warnings, WarningKind::DamagedRecord, number, "LS");
     if (i) {
       instrumentHeight_ = i;
       reduction_.SetInstrumentHeight(*i);
@@ -228,15 +231,18 @@ class Rw5Reader {
       if (!shot.vertical) return;
     } else if (const auto ce = r.Get("CE")) {
       shot.heightDiff = ParseDecimal(*ce);
-      if (!shot.heightDiff) return AddWarning(result_.warnings, WarningKind::DamagedRecord, number, r.type);
+      if (!shot.heightDiff)
+        return AddWarning(result_.warnings, WarningKind::DamagedRecord, number, r.type);
     }
 
     if (const auto sd = r.Get("SD")) {
       shot.slope = ParseDecimal(*sd);
-      if (!shot.slope) return AddWarning(result_.warnings, WarningKind::DamagedRecord, number, r.type);
+      if (!shot.slope)
+        return AddWarning(result_.warnings, WarningKind::DamagedRecord, number, r.type);
     } else if (const auto hd = r.Get("HD")) {
       shot.horizontal = ParseDecimal(*hd);
-      if (!shot.horizontal) return AddWarning(result_.warnings, WarningKind::DamagedRecord, number, r.type);
+      if (!shot.horizontal)
+        return AddWarning(result_.warnings, WarningKind::DamagedRecord, number, r.type);
     }
     // A height difference with a horizontal distance needs no angle; a slope distance
     // with one is reduced by Pythagoras, which the reduction does.

@@ -142,7 +142,8 @@ void SdrReader::Line(std::string_view line, long number) {
       Shot(line);
       break;
     case 11:
-      if (!reducedWarned_) AddWarning(result_.warnings, WarningKind::UnsupportedRecord, line_, "11");
+      if (!reducedWarned_)
+        AddWarning(result_.warnings, WarningKind::UnsupportedRecord, line_, "11");
       reducedWarned_ = true;
       break;
     default:
@@ -270,8 +271,8 @@ void SdrReader::Station(std::string_view line) {
   if (at && !name.empty()) reduction_.Remember(name, *at);
   if (!at) at = reduction_.Find(name);
   reduction_.SetStation(name, at, i.value_or(0), line_);
-  AddPoint(result_, name, Field(line, l.stationCode.from, l.stationCode.to),
-           reduction_.StationAt(), line_, PointKind::Station);
+  AddPoint(result_, name, Field(line, l.stationCode.from, l.stationCode.to), reduction_.StationAt(),
+           line_, PointKind::Station);
 }
 
 void SdrReader::Backsight(std::string_view line) {
@@ -279,7 +280,8 @@ void SdrReader::Backsight(std::string_view line) {
   std::optional<double> azimuth, reading;
   if (!AngleField(line, l.bsAzimuth, azimuth) || !AngleField(line, l.bsReading, reading)) return;
   std::string_view name = Field(line, l.bsName.from, l.bsName.to);
-  reduction_.OrientFromBacksight(reduction_.FindBacksight(name), azimuth, reading.value_or(0), line_);
+  reduction_.OrientFromBacksight(reduction_.FindBacksight(name), azimuth, reading.value_or(0),
+                                 line_);
 }
 
 void SdrReader::CoordinateRecord(std::string_view line) {

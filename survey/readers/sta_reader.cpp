@@ -81,7 +81,8 @@ class StaReader {
       const auto azimuth = Angle(h.values[1], h.line);
       const auto reading = Angle(h.values[2], h.line);
       if ((!h.values[1].empty() && !azimuth) || (!h.values[2].empty() && !reading)) return;
-      reduction_.OrientFromBacksight(reduction_.FindBacksight(name), azimuth, reading.value_or(0), h.line);
+      reduction_.OrientFromBacksight(reduction_.FindBacksight(name), azimuth, reading.value_or(0),
+                                     h.line);
     } else if (h.keyword == "SC") {
       std::optional<Xyz> at;
       if (data.empty()) return;

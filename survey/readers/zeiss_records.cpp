@@ -87,7 +87,8 @@ void ZeissRecords::Add(const ZeissRecord& r) {
     p.shot.heightDiff = dh;
     p.shot.targetHeight = th.value_or(targetHeight_);
     p.reducible = hz.has_value() && !verticalUnknown;
-    if (verticalUnknown) AddWarning(result_.warnings, WarningKind::VerticalKindUnknown, r.line, "V2/V4");
+    if (verticalUnknown)
+      AddWarning(result_.warnings, WarningKind::VerticalKindUnknown, r.line, "V2/V4");
     pending_ = std::move(p);
     return;
   }
