@@ -189,38 +189,41 @@ void Reduction::CheckHorizontalDistance(const Observation& shot, long line) {
 }
 
 void Reduction::Remember(std::string_view name, const Xyz& at) {
-  Remembered& r = points_[std::string(name)];
-  r.known = at;
-  r.shotIsLatest = false;
+  const std::string key(name);
+  points_.insert_or_assign(key, Tagged{at, kKnown});
+  overtakenKnown_.erase(key);
 }
 
 void Reduction::RememberShot(std::string_view name, const Xyz& at) {
   const int from = hasStation_ ? stationId_ : kPlaceholder;
-  const auto [it, added] = points_.try_emplace(std::string(name));
-  Remembered& r = it->second;
-  if (r.shot && r.shot->station != from && r.shot->station != kPlaceholder)
-    earlierShots_.insert_or_assign(it->first, *r.shot);
-  r.shot = Shot{at, from};
-  r.shotIsLatest = true;
+  const auto [it, added] = points_.try_emplace(std::string(name), Tagged{at, from});
+  if (added) return;
+  Tagged& latest = it->second;
+  if (latest.from == kKnown) {
+    overtakenKnown_.insert_or_assign(it->first, latest.at);
+  } else if (latest.from != from && latest.from != kPlaceholder) {
+    earlierShots_.insert_or_assign(it->first, latest);
+  }
+  latest = Tagged{at, from};
 }
 
 std::optional<Xyz> Reduction::Find(std::string_view name) const {
   const auto it = points_.find(std::string(name));
   if (it == points_.end()) return std::nullopt;
-  const Remembered& r = it->second;
-  if (r.shotIsLatest || !r.known) return r.shot->at;
-  return r.known;
+  return it->second.at;
 }
 
 std::optional<Xyz> Reduction::FindBacksight(std::string_view name) const {
   const auto it = points_.find(std::string(name));
   if (it == points_.end()) return std::nullopt;
-  const Remembered& r = it->second;
-  if (r.known) return r.known;
-  const auto usable = [&](const Shot& shot) {
-    return shot.station != kPlaceholder && shot.station != stationId_;
+  const Tagged& latest = it->second;
+  if (latest.from == kKnown) return latest.at;
+  if (const auto known = overtakenKnown_.find(it->first); known != overtakenKnown_.end())
+    return known->second;
+  const auto usable = [&](const Tagged& shot) {
+    return shot.from != kPlaceholder && shot.from != stationId_;
   };
-  if (r.shot && usable(*r.shot)) return r.shot->at;
+  if (usable(latest)) return latest.at;
   // The latest shot came from this station: an earlier one from another may serve.
   if (const auto earlier = earlierShots_.find(it->first);
       earlier != earlierShots_.end() && usable(earlier->second))

@@ -112,17 +112,14 @@ class Reduction {
   Warnings& warnings() { return warnings_; }
 
  private:
-  // Shots are tagged with the station they came from; kPlaceholder for a station at the
-  // origin (or none), whose shots never orient anything.
+  // Each point is tagged with where it came from: kKnown for a coordinate record or a
+  // station, a station's id for a shot from it, kPlaceholder for a shot from a station at
+  // the origin (or from none), which never orients anything.
+  static constexpr int kKnown = -2;
   static constexpr int kPlaceholder = -1;
-  struct Shot {
+  struct Tagged {
     Xyz at;
-    int station = kPlaceholder;
-  };
-  struct Remembered {
-    std::optional<Xyz> known;
-    std::optional<Shot> shot;  // the latest shot of this name
-    bool shotIsLatest = false;
+    int from = kKnown;
   };
 
   void PlaceStation(std::string_view name, std::optional<Xyz> at, double instrumentHeight);
@@ -141,10 +138,12 @@ class Reduction {
   double instrumentHeight_ = 0;
   double omega_ = 0;
   int stationId_ = kPlaceholder;
-  std::unordered_map<std::string, Remembered> points_;
-  // The latest shot of a name from a station other than that of its latest shot, kept
-  // only for names shot from two stations (traverse points, mostly).
-  std::unordered_map<std::string, Shot> earlierShots_;
+  // The latest point of each name. Most names are remembered once; the two side tables
+  // keep what a later shot of the name overtook: its known coordinates, and its latest
+  // shot from a station other than that of the latest shot (traverse points, mostly).
+  std::unordered_map<std::string, Tagged> points_;
+  std::unordered_map<std::string, Xyz> overtakenKnown_;
+  std::unordered_map<std::string, Tagged> earlierShots_;
   std::unordered_map<std::string, int> stationIds_;
 };
 
