@@ -3,12 +3,13 @@
 #include <cmath>
 
 #include "survey/angle.h"
+#include "survey/format.h"
 
 namespace survey {
 namespace {
 
-// Differences are compared in the data's own unit; 5 mm when that unit is the metre.
-constexpr double kTolerance = 0.005;
+// 5 mm, whatever unit the data are in.
+constexpr double kToleranceMetres = 0.005;
 // Rounding in the last digit of a recorded value must not turn 5.0 mm into a warning.
 constexpr double kSlack = 1e-6;
 
@@ -22,24 +23,52 @@ std::optional<double> ZenithOf(const Observation& shot) {
 
 }  // namespace
 
+Reduction::Reduction(const ReadOptions& options, ReadResult& result)
+    : options_(options), warnings_(result.warnings), unit_(&result.unit) {}
+
 Reduction::Reduction(const ReadOptions& options, Warnings& warnings)
     : options_(options), warnings_(warnings) {}
 
+double Reduction::Tolerance() const {
+  switch (unit_ ? *unit_ : LinearUnit::Unknown) {
+    case LinearUnit::Foot:
+      return kToleranceMetres / 0.3048;
+    case LinearUnit::UsFoot:
+      return kToleranceMetres * 3937 / 1200;
+    case LinearUnit::Metre:
+    case LinearUnit::Unknown:
+      break;
+  }
+  return kToleranceMetres;
+}
+
 void Reduction::SetStation(std::string_view name, std::optional<Xyz> at, double instrumentHeight,
                            long line) {
+  PlaceStation(name, at, instrumentHeight);
+  if (!at) warnings_.push_back({WarningKind::StationUnknown, line, stationName_});
+}
+
+void Reduction::ResumeStation(std::string_view name, std::optional<Xyz> at,
+                              double instrumentHeight) {
+  PlaceStation(name, at, instrumentHeight);
+}
+
+void Reduction::PlaceStation(std::string_view name, std::optional<Xyz> at,
+                             double instrumentHeight) {
   hasStation_ = true;
   stationName_.assign(name);
   instrumentHeight_ = instrumentHeight;
   omega_ = 0;
   oriented_ = false;
   notOrientedWarned_ = false;
-  if (at) {
-    station_ = *at;
-    stationKnown_ = true;
-  } else {
-    station_ = options_.origin;
-    stationKnown_ = false;
-    warnings_.push_back({WarningKind::StationUnknown, line, stationName_});
+  stationKnown_ = at.has_value();
+  station_ = at ? *at : options_.origin;
+  // Identified by name: a station set up twice is still the one its shots came from.
+  stationId_ = kPlaceholder;
+  if (stationKnown_) {
+    const auto [it, added] = stationIds_.try_emplace(stationName_,
+                                                     static_cast<int>(stationIds_.size()));
+    stationId_ = it->second;
   }
 }
 
@@ -145,7 +174,7 @@ void Reduction::CheckAgainstInstrument(const Reduced& recomputed, const Xyz& ins
                                        recomputed.at.n - instrument.n);
   double height = 0;
   if (recomputed.at.h && instrument.h) height = *recomputed.at.h - *instrument.h;
-  if (horizontal > kTolerance + kSlack || std::fabs(height) > kTolerance + kSlack) {
+  if (horizontal > Tolerance() + kSlack || std::fabs(height) > Tolerance() + kSlack) {
     warnings_.push_back({WarningKind::InstrumentMismatch, line, {}, horizontal, height});
   }
 }
@@ -154,19 +183,52 @@ void Reduction::CheckHorizontalDistance(const Observation& shot, long line) {
   const auto zenith = ZenithOf(shot);
   if (!shot.slope || !shot.horizontal || !zenith) return;
   const double off = std::fabs(*shot.slope * std::sin(*zenith)) - *shot.horizontal;
-  if (std::fabs(off) > kTolerance + kSlack) {
+  if (std::fabs(off) > Tolerance() + kSlack) {
     warnings_.push_back({WarningKind::HorizontalDistanceOff, line, {}, off});
   }
 }
 
 void Reduction::Remember(std::string_view name, const Xyz& at) {
-  known_.insert_or_assign(std::string(name), at);
+  const std::string key(name);
+  points_.insert_or_assign(key, Tagged{at, kKnown});
+  overtakenKnown_.erase(key);
+}
+
+void Reduction::RememberShot(std::string_view name, const Xyz& at) {
+  const int from = hasStation_ ? stationId_ : kPlaceholder;
+  const auto [it, added] = points_.try_emplace(std::string(name), Tagged{at, from});
+  if (added) return;
+  Tagged& latest = it->second;
+  if (latest.from == kKnown) {
+    overtakenKnown_.insert_or_assign(it->first, latest.at);
+  } else if (latest.from != from && latest.from != kPlaceholder) {
+    earlierShots_.insert_or_assign(it->first, latest);
+  }
+  latest = Tagged{at, from};
 }
 
 std::optional<Xyz> Reduction::Find(std::string_view name) const {
-  const auto it = known_.find(std::string(name));
-  if (it == known_.end()) return std::nullopt;
-  return it->second;
+  const auto it = points_.find(std::string(name));
+  if (it == points_.end()) return std::nullopt;
+  return it->second.at;
+}
+
+std::optional<Xyz> Reduction::FindBacksight(std::string_view name) const {
+  const auto it = points_.find(std::string(name));
+  if (it == points_.end()) return std::nullopt;
+  const Tagged& latest = it->second;
+  if (latest.from == kKnown) return latest.at;
+  if (const auto known = overtakenKnown_.find(it->first); known != overtakenKnown_.end())
+    return known->second;
+  const auto usable = [&](const Tagged& shot) {
+    return shot.from != kPlaceholder && shot.from != stationId_;
+  };
+  if (usable(latest)) return latest.at;
+  // The latest shot came from this station: an earlier one from another may serve.
+  if (const auto earlier = earlierShots_.find(it->first);
+      earlier != earlierShots_.end() && usable(earlier->second))
+    return earlier->second.at;
+  return std::nullopt;
 }
 
 }  // namespace survey

@@ -42,8 +42,13 @@ struct Reduced {
   double horizontalDistance = 0;
 };
 
+struct ReadResult;
+
 class Reduction {
  public:
+  // The checks' 5 mm follow `result.unit` as the reader learns it from the data.
+  Reduction(const ReadOptions& options, ReadResult& result);
+  // Without a result to follow, the data count as metres.
   Reduction(const ReadOptions& options, Warnings& warnings);
 
   // A new setup. Without coordinates it sits at the origin, with one StationUnknown
@@ -51,6 +56,9 @@ class Reduction {
   // unoriented until one of the Orient calls (or SetOrientation); the first shot reduced
   // from a station that none of them has oriented warns StationNotOriented, once.
   void SetStation(std::string_view name, std::optional<Xyz> at, double instrumentHeight, long line);
+  // Back to a setup SetStation has announced already (shots linked to their setup by an
+  // id, wherever it stands): the same, without a second StationUnknown warning.
+  void ResumeStation(std::string_view name, std::optional<Xyz> at, double instrumentHeight);
   bool HasStation() const { return hasStation_; }
   bool StationKnown() const { return stationKnown_; }
   const Xyz& StationAt() const { return station_; }
@@ -60,8 +68,9 @@ class Reduction {
   // Circle readings are azimuths already (GSI, ARE, M5 after Om): ω = 0, no warning.
   void SetOriented();
   // ω = α_bs − r_bs, α_bs from the two points' coordinates where both are known and
-  // distinct, else the recorded azimuth, else ω = 0 and one StationNotOriented warning.
-  // Angles in radians.
+  // distinct (`backsight` as FindBacksight gives it, or the record's own coordinates),
+  // else the recorded azimuth, else ω = 0 and one StationNotOriented warning. A station
+  // at the origin is never oriented from coordinates. Angles in radians.
   void OrientFromBacksight(std::optional<Xyz> backsight, std::optional<double> recordedAzimuth,
                            double backsightReading, long line);
   void SetOrientation(double omega) {
@@ -77,8 +86,8 @@ class Reduction {
   std::optional<Reduced> Reduce(const Observation& shot, long line);
 
   // The instrument's own coordinates for this shot: recompute and warn on `line` when
-  // the horizontal or the height difference exceeds 5 mm (in the data's unit, taken as
-  // metres; 0.005 of whatever the unit is). Skipped when the station is unknown.
+  // the horizontal or the height difference exceeds 5 mm, in whatever unit the data
+  // declare (metres where they declare none). Skipped when the station is unknown.
   void CheckAgainstInstrument(const Observation& shot, const Xyz& instrument, long line);
   // The same for a shot the reader has just reduced, which saves reducing it twice.
   void CheckAgainstInstrument(const Reduced& recomputed, const Xyz& instrument, long line);
@@ -86,15 +95,39 @@ class Reduction {
   // more than 5 mm from it.
   void CheckHorizontalDistance(const Observation& shot, long line);
 
-  // Points by name, for stations and backsights given by name only. The latest wins.
+  // Points by name, for stations and backsights given by name only. Remember takes a
+  // coordinate record or a station set up with coordinates; RememberShot a point
+  // computed from the current station (reduced, or the instrument's own result).
   void Remember(std::string_view name, const Xyz& at);
+  void RememberShot(std::string_view name, const Xyz& at);
+  // The latest point of that name, of either kind: where a station without coordinates
+  // of its own stands.
   std::optional<Xyz> Find(std::string_view name) const;
+  // The backsight's known coordinates, for orienting the current station: its latest
+  // coordinate record or station, else the latest point computed from another station
+  // with coordinates. Never a shot from the station being oriented (its own readings of
+  // the backsight would orient it on itself), nor one from a station at the origin.
+  std::optional<Xyz> FindBacksight(std::string_view name) const;
 
   Warnings& warnings() { return warnings_; }
 
  private:
+  // Each point is tagged with where it came from: kKnown for a coordinate record or a
+  // station, a station's id for a shot from it, kPlaceholder for a shot from a station at
+  // the origin (or from none), which never orients anything.
+  static constexpr int kKnown = -2;
+  static constexpr int kPlaceholder = -1;
+  struct Tagged {
+    Xyz at;
+    int from = kKnown;
+  };
+
+  void PlaceStation(std::string_view name, std::optional<Xyz> at, double instrumentHeight);
+  double Tolerance() const;
+
   ReadOptions options_;
   Warnings& warnings_;
+  const LinearUnit* unit_ = nullptr;
   bool hasStation_ = false;
   bool stationKnown_ = false;
   bool noStationWarned_ = false;
@@ -104,7 +137,14 @@ class Reduction {
   Xyz station_;
   double instrumentHeight_ = 0;
   double omega_ = 0;
-  std::unordered_map<std::string, Xyz> known_;
+  int stationId_ = kPlaceholder;
+  // The latest point of each name. Most names are remembered once; the two side tables
+  // keep what a later shot of the name overtook: its known coordinates, and its latest
+  // shot from a station other than that of the latest shot (traverse points, mostly).
+  std::unordered_map<std::string, Tagged> points_;
+  std::unordered_map<std::string, Xyz> overtakenKnown_;
+  std::unordered_map<std::string, Tagged> earlierShots_;
+  std::unordered_map<std::string, int> stationIds_;
 };
 
 }  // namespace survey

@@ -30,7 +30,7 @@ bool Label(std::string_view text, int& label) {
 class AreReader {
  public:
   AreReader(const ReadOptions& options, ReadResult& result)
-      : result_(result), reduction_(options, result.warnings) {}
+      : result_(result), reduction_(options, result) {}
 
   void Line(std::string_view line, long number);
   void Finish() { Close(); }

@@ -74,7 +74,7 @@ std::string_view FirstToken(std::string_view line, std::string_view& rest) {
 class Gts7Reader {
  public:
   Gts7Reader(const ReadOptions& options, ReadResult& result)
-      : result_(result), reduction_(options, result.warnings) {}
+      : result_(result), reduction_(options, result) {}
 
   void Line(std::string_view line, long number);
   void Finish() { Flush(); }
@@ -87,15 +87,13 @@ class Gts7Reader {
     std::optional<double> a, b;  // STN: i · BKB: the two angles · shots: t
   };
 
-  void Warn(WarningKind kind, long line, std::string_view text = {}) {
-    result_.warnings.push_back({kind, line, std::string(text)});
-  }
   std::optional<double> AngleValue(std::string_view text, long line);
   void Units(const Values& values);
   void Flush(const std::optional<Xyz>& at = std::nullopt);
   void Body(Keyword kind, const Values& values, long line);
   void ListRow(std::string_view line, long number);
-  void Emit(std::string_view name, std::string_view code, const Xyz& at, long line, PointKind kind);
+  // A coordinate record: a point, and a known one for the stations that follow.
+  void EmitCoordinate(std::string_view name, std::string_view code, const Xyz& at, long line);
 
   ReadResult& result_;
   Reduction reduction_;
@@ -124,7 +122,7 @@ void Gts7Reader::Line(std::string_view line, long number) {
     std::optional<double> e = ParseDecimal(values[0]), n = ParseDecimal(values[1]);
     std::optional<double> h = values[2].empty() ? std::nullopt : ParseDecimal(values[2]);
     if (!e || !n || (!values[2].empty() && !h)) {
-      Warn(WarningKind::DamagedRecord, number, word);
+      AddWarning(result_.warnings, WarningKind::DamagedRecord, number, word);
       Flush();
       return;
     }
@@ -144,7 +142,7 @@ void Gts7Reader::Line(std::string_view line, long number) {
       for (std::size_t i = 0; i < 2; ++i) {
         std::optional<double> factor = ParseDecimal(values[i]);
         if (factor && *factor != 1) {
-          Warn(WarningKind::ScaleFactor, number);
+          AddWarning(result_.warnings, WarningKind::ScaleFactor, number);
           result_.warnings.back().a = *factor;
           break;
         }
@@ -163,7 +161,7 @@ void Gts7Reader::Line(std::string_view line, long number) {
       } else {
         pending_.a = values[1].empty() ? std::nullopt : ParseDecimal(values[1]);
         if (!values[1].empty() && !pending_.a) {
-          Warn(WarningKind::DamagedRecord, number, word);
+          AddWarning(result_.warnings, WarningKind::DamagedRecord, number, word);
           pending_.kind = Keyword::None;
         }
       }
@@ -171,7 +169,7 @@ void Gts7Reader::Line(std::string_view line, long number) {
     }
     case Keyword::Unsupported:
       if (unsupportedWarned_.find(word) == std::string::npos) {
-        Warn(WarningKind::UnsupportedRecord, number, word);
+        AddWarning(result_.warnings, WarningKind::UnsupportedRecord, number, word);
         unsupportedWarned_.append(word).push_back(' ');
       }
       break;
@@ -190,10 +188,10 @@ void Gts7Reader::Units(const Values& values) {
   std::string_view distance = values[0], angle = values[1];
   if (distance == "M") result_.unit = LinearUnit::Metre;
   else if (distance == "F") result_.unit = LinearUnit::Foot;
-  else if (!distance.empty()) Warn(WarningKind::UnknownUnit, 0, distance);
+  else if (!distance.empty()) AddWarning(result_.warnings, WarningKind::UnknownUnit, 0, distance);
   if (angle == "D") angleUnit_ = AngleUnit::DmsText;
   else if (angle == "G") angleUnit_ = AngleUnit::Gon;
-  else if (!angle.empty()) Warn(WarningKind::UnknownUnit, 0, angle);
+  else if (!angle.empty()) AddWarning(result_.warnings, WarningKind::UnknownUnit, 0, angle);
 }
 
 void Gts7Reader::Flush(const std::optional<Xyz>& at) {
@@ -201,13 +199,17 @@ void Gts7Reader::Flush(const std::optional<Xyz>& at) {
   pending_ = Pending{};
   switch (pending.kind) {
     case Keyword::Stn:
+      // Only a station with coordinates of its own becomes a known point: one placed at
+      // the origin must never orient a later station.
+      if (at) reduction_.Remember(pending.name, *at);
       reduction_.SetStation(pending.name, at ? at : reduction_.Find(pending.name),
                             pending.a.value_or(0), pending.line);
-      Emit(pending.name, pending.code, reduction_.StationAt(), pending.line, PointKind::Station);
+      AddPoint(result_, pending.name, pending.code, reduction_.StationAt(), pending.line,
+               PointKind::Station);
       break;
     case Keyword::Bkb: {
-      if (at) Emit(pending.name, {}, *at, pending.line, PointKind::Coordinate);
-      std::optional<Xyz> backsight = at ? at : reduction_.Find(pending.name);
+      if (at) EmitCoordinate(pending.name, {}, *at, pending.line);
+      std::optional<Xyz> backsight = at ? at : reduction_.FindBacksight(pending.name);
       std::optional<double> azimuth = pending.a, reading = pending.b;
       // Which of the two angles is the azimuth is not proven: where the coordinates give
       // the azimuth, the angle that matches it (within 1') is taken as such.
@@ -234,24 +236,25 @@ void Gts7Reader::Body(Keyword kind, const Values& values, long line) {
   Pending pending = std::move(pending_);
   pending_ = Pending{};
   if (pending.kind != Keyword::Shot) {
-    Warn(WarningKind::DamagedRecord, line,
-         kind == Keyword::Hv   ? "HV"
-         : kind == Keyword::Sd ? "SD"
-                               : "HD");
+    AddWarning(result_.warnings, WarningKind::DamagedRecord, line,
+               kind == Keyword::Hv   ? "HV"
+               : kind == Keyword::Sd ? "SD"
+                                     : "HD");
     Flush();
     return;
   }
   if (kind == Keyword::Hv) return;  // angles only: no point
   if (!unitsSeen_ && !unitsWarned_) {
     unitsWarned_ = true;
-    Warn(WarningKind::DefaultSettings, 0, "metres, DMS angles");
+    AddWarning(result_.warnings, WarningKind::DefaultSettings, 0, "metres, DMS angles");
   }
   Observation shot;
   shot.targetHeight = pending.a.value_or(0);
   std::optional<double> hz = AngleValue(values[0], line);
   if (!hz) {
     if (values[0].empty())
-      Warn(WarningKind::DamagedRecord, line, kind == Keyword::Sd ? "SD" : "HD");
+      AddWarning(result_.warnings, WarningKind::DamagedRecord, line,
+                 kind == Keyword::Sd ? "SD" : "HD");
     return;
   }
   shot.hz = *hz;
@@ -259,19 +262,21 @@ void Gts7Reader::Body(Keyword kind, const Values& values, long line) {
     shot.vertical = AngleValue(values[1], line);
     shot.slope = ParseDecimal(values[2]);
     if (!shot.vertical || !shot.slope) {
-      if (shot.vertical) Warn(WarningKind::DamagedRecord, line, "SD");
+      if (shot.vertical) AddWarning(result_.warnings, WarningKind::DamagedRecord, line, "SD");
       return;
     }
   } else {
     shot.horizontal = ParseDecimal(values[1]);
     shot.heightDiff = ParseDecimal(values[2]);
     if (!shot.horizontal || (!values[2].empty() && !shot.heightDiff)) {
-      Warn(WarningKind::DamagedRecord, line, "HD");
+      AddWarning(result_.warnings, WarningKind::DamagedRecord, line, "HD");
       return;
     }
   }
   std::optional<Reduced> reduced = reduction_.Reduce(shot, pending.line);
-  if (reduced) Emit(pending.name, pending.code, reduced->at, pending.line, PointKind::Observation);
+  if (!reduced) return;
+  if (!pending.name.empty()) reduction_.RememberShot(pending.name, reduced->at);
+  AddPoint(result_, pending.name, pending.code, reduced->at, pending.line, PointKind::Observation);
 }
 
 void Gts7Reader::ListRow(std::string_view line, long number) {
@@ -279,7 +284,7 @@ void Gts7Reader::ListRow(std::string_view line, long number) {
   std::optional<double> e = ParseDecimal(values[1]), n = ParseDecimal(values[2]);
   std::optional<double> h = values[3].empty() ? std::nullopt : ParseDecimal(values[3]);
   if (values[0].empty() || !e || !n || (!values[3].empty() && !h)) {
-    Warn(WarningKind::DamagedRecord, number, values[0]);
+    AddWarning(result_.warnings, WarningKind::DamagedRecord, number, values[0]);
     return;
   }
   // Chinese grids: northings have 7 integer digits, eastings 6 or 8 (with the zone).
@@ -288,7 +293,7 @@ void Gts7Reader::ListRow(std::string_view line, long number) {
   };
   if (!swapWarned_ && digits(*e) == 7 && (digits(*n) == 6 || digits(*n) == 8)) {
     swapWarned_ = true;
-    Warn(WarningKind::ColumnsMaySwapped, number);
+    AddWarning(result_.warnings, WarningKind::ColumnsMaySwapped, number);
   }
   // The code is all after the fourth comma, commas included.
   std::size_t comma = std::string_view::npos, from = 0;
@@ -297,13 +302,13 @@ void Gts7Reader::ListRow(std::string_view line, long number) {
     from = comma == std::string_view::npos ? line.size() + 1 : comma + 1;
   }
   std::string_view code = comma == std::string_view::npos ? "" : Trim(line.substr(comma + 1));
-  Emit(values[0], code, Xyz{*e, *n, h}, number, PointKind::Coordinate);
+  EmitCoordinate(values[0], code, Xyz{*e, *n, h}, number);
 }
 
-void Gts7Reader::Emit(std::string_view name, std::string_view code, const Xyz& at, long line,
-                      PointKind kind) {
+void Gts7Reader::EmitCoordinate(std::string_view name, std::string_view code, const Xyz& at,
+                                long line) {
   if (!name.empty()) reduction_.Remember(name, at);
-  AddPoint(result_, name, code, at, line, kind);
+  AddPoint(result_, name, code, at, line, PointKind::Coordinate);
 }
 
 }  // namespace

@@ -134,7 +134,7 @@ std::optional<double> AngleAt(std::string_view body, std::size_t from, char flag
 class StreamReader {
  public:
   StreamReader(const Joined& joined, const ReadOptions& options, ReadResult& result)
-      : joined_(joined), result_(result), reduction_(options, result.warnings) {}
+      : joined_(joined), result_(result), reduction_(options, result) {}
 
   void Run();
 

@@ -3,6 +3,7 @@
 // is told apart by where its blanks are.
 #include "survey/lines.h"
 #include "survey/number.h"
+#include "survey/readers/emit.h"
 #include "survey/readers/fields.h"
 #include "survey/readers/readers.h"
 #include "survey/readers/zeiss_records.h"
@@ -47,7 +48,7 @@ ReadResult ReadM5(std::string_view input, const ReadOptions& options) {
     const auto f = SplitFields<8>(line, '|');
     if (f.count < 4) continue;
     if (Trim(f[6]) == "e") {  // the instrument marked the measurement failed
-      records.Warn(WarningKind::DamagedRecord, number, "e");
+      AddWarning(records.warnings(), WarningKind::DamagedRecord, number, "e");
       continue;
     }
     ZeissRecord r;

@@ -43,7 +43,7 @@ Number OptionalNumber(std::string_view field) {
 
 class NikonReader {
  public:
-  explicit NikonReader(const ReadOptions& options) : reduction_(options, result_.warnings) {}
+  explicit NikonReader(const ReadOptions& options) : reduction_(options, result_) {}
 
   ReadResult Run(std::string_view input) {
     LineCursor cursor(input);
@@ -92,7 +92,7 @@ class NikonReader {
       } else if (StartsWithNoCase(v, "Met")) {
         result_.unit = LinearUnit::Metre;
       } else {
-        Warn(WarningKind::UnknownUnit, number, v);
+        AddWarning(result_.warnings, WarningKind::UnknownUnit, number, v);
       }
     } else if (StartsWithNoCase(text, "Angle Units:")) {
       const auto v = value("Angle Units:");
@@ -105,7 +105,7 @@ class NikonReader {
       } else if (StartsWithNoCase(v, "Mil")) {
         settings_.angle = AngleUnit::Mil;
       } else {
-        Warn(WarningKind::UnknownUnit, number, v);
+        AddWarning(result_.warnings, WarningKind::UnknownUnit, number, v);
         return;
       }
       settings_.angleDeclared = true;
@@ -113,7 +113,7 @@ class NikonReader {
       const auto v = value("Zero azimuth:");
       settings_.azimuthFromSouth = StartsWithNoCase(v, "South");
       if (!settings_.azimuthFromSouth && !StartsWithNoCase(v, "North"))
-        Warn(WarningKind::UnsupportedSetting, number, text);
+        AddWarning(result_.warnings, WarningKind::UnsupportedSetting, number, text);
     } else if (StartsWithNoCase(text, "Zero VA:") || StartsWithNoCase(text, "VA:")) {
       const auto v = value(StartsWithNoCase(text, "VA:") ? "VA:" : "Zero VA:");
       if (StartsWithNoCase(v, "Zenith")) {
@@ -122,7 +122,7 @@ class NikonReader {
         settings_.vertical = VerticalKind::Elevation;
       } else {
         settings_.vertical = VerticalKind::Zenith;
-        Warn(WarningKind::VerticalKindUnknown, number, v);
+        AddWarning(result_.warnings, WarningKind::VerticalKindUnknown, number, v);
       }
       settings_.verticalDeclared = true;
     } else if (StartsWithNoCase(text, "Coord Order:")) {
@@ -132,7 +132,7 @@ class NikonReader {
       } else if (StartsWithNoCase(v, "ENZ") || StartsWithNoCase(v, "YXZ")) {
         settings_.eastFirst = true;
       } else {
-        Warn(WarningKind::UnsupportedSetting, number, text);
+        AddWarning(result_.warnings, WarningKind::UnsupportedSetting, number, text);
         return;
       }
       settings_.orderDeclared = true;
@@ -156,7 +156,7 @@ class NikonReader {
         if (const auto i = ParseDecimal(token)) {
           if (seenInstrumentHeight_ && !stationSinceHeight_ &&
               std::abs(*i - reduction_.InstrumentHeight()) > 1e-9)
-            Warn(WarningKind::NewSetupSuspected, number, {});
+            AddWarning(result_.warnings, WarningKind::NewSetupSuspected, number, {});
           reduction_.SetInstrumentHeight(*i);
           seenInstrumentHeight_ = true;
           stationSinceHeight_ = false;
@@ -183,7 +183,7 @@ class NikonReader {
   void CoordinateRecord(const Fields<10>& f, std::string_view type, long number) {
     Xyz at;
     if (!ReadCoordinates(f[3], f[4], f[5], at))
-      return Warn(WarningKind::DamagedRecord, number, type);
+      return AddWarning(result_.warnings, WarningKind::DamagedRecord, number, type);
     const std::string_view name = Trim(f[1]);
     reduction_.Remember(name, at);
     AddPoint(result_, name, Trim(Rest(f, 6)), at, number, PointKind::Coordinate);
@@ -195,14 +195,15 @@ class NikonReader {
     std::optional<double> azimuth;
     std::optional<double> reading;
     if (!i.ok || !OptionalAngle(f[6], azimuth, number) || !OptionalAngle(f[7], reading, number))
-      return Warn(WarningKind::DamagedRecord, number, "ST");
+      return AddWarning(result_.warnings, WarningKind::DamagedRecord, number, "ST");
     if (azimuth && settings_.azimuthFromSouth) azimuth = NormaliseAngle(*azimuth + kPi);
 
     const std::string_view name = Trim(f[1]);
     const std::optional<Xyz> at = reduction_.Find(name);
     reduction_.SetStation(name, at, i.value.value_or(0), number);
     const std::string_view backsight = Trim(f[3]);
-    reduction_.OrientFromBacksight(backsight.empty() ? std::nullopt : reduction_.Find(backsight),
+    reduction_.OrientFromBacksight(backsight.empty() ? std::nullopt
+                                                     : reduction_.FindBacksight(backsight),
                                    azimuth, reading.value_or(0), number);
     AddPoint(result_, name, {}, reduction_.StationAt(), number, PointKind::Station);
 
@@ -242,10 +243,11 @@ class NikonReader {
     const auto s = OptionalNumber(f[base + 1]);
     std::optional<double> hz;
     std::optional<double> v;
-    if (!t.ok || !s.ok) return Warn(WarningKind::DamagedRecord, number, type);
+    if (!t.ok || !s.ok)
+      return AddWarning(result_.warnings, WarningKind::DamagedRecord, number, type);
     if (!OptionalAngle(f[base + 2], hz, number) || !OptionalAngle(f[base + 3], v, number)) return;
     if (!s.value || *s.value == 0) return;  // angles only: no point
-    if (!hz) return Warn(WarningKind::DamagedRecord, number, type);
+    if (!hz) return AddWarning(result_.warnings, WarningKind::DamagedRecord, number, type);
 
     if (!settings_.angleDeclared) settings_.usedAngleDefault = true;
     if (!settings_.verticalDeclared) settings_.usedVerticalDefault = true;
@@ -263,7 +265,7 @@ class NikonReader {
       if (const auto control = reduction_.Find(name))
         reduction_.CheckAgainstInstrument(shot, *control, number);
     } else {
-      reduction_.Remember(name, reduced->at);
+      reduction_.RememberShot(name, reduced->at);
     }
     AddPoint(result_, name, code, reduced->at, number, PointKind::Observation);
   }
@@ -294,10 +296,6 @@ class NikonReader {
     add(settings_.usedVerticalDefault, "zenith angles");
     add(settings_.usedOrderDefault, "coordinate order NEZ");
     if (!assumed.empty()) result_.warnings.push_back({WarningKind::DefaultSettings, 0, assumed});
-  }
-
-  void Warn(WarningKind kind, long number, std::string_view text) {
-    result_.warnings.push_back({kind, number, std::string(text)});
   }
 
   ReadResult result_;

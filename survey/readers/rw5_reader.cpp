@@ -56,7 +56,7 @@ Record Split(std::string_view line) {
 
 class Rw5Reader {
  public:
-  explicit Rw5Reader(const ReadOptions& options) : reduction_(options, result_.warnings) {}
+  explicit Rw5Reader(const ReadOptions& options) : reduction_(options, result_) {}
 
   ReadResult Run(std::string_view input) {
     LineCursor cursor(input);
@@ -93,7 +93,7 @@ class Rw5Reader {
       } else if (*au == "1") {
         angleUnit_ = AngleUnit::Gon;
       } else {
-        Warn(WarningKind::UnknownUnit, number, *au);
+        AddWarning(result_.warnings, WarningKind::UnknownUnit, number, *au);
       }
     }
     if (const auto un = r.Get("UN")) {
@@ -104,7 +104,7 @@ class Rw5Reader {
       } else if (*un == "2") {
         result_.unit = LinearUnit::UsFoot;
       } else {
-        Warn(WarningKind::UnknownUnit, number, *un);
+        AddWarning(result_.warnings, WarningKind::UnknownUnit, number, *un);
       }
     }
     if (const auto sf = r.Get("SF")) {
@@ -135,7 +135,8 @@ class Rw5Reader {
 
   void StorePoint(const Record& r, long number) {
     std::optional<Xyz> at;
-    if (!Coordinates(r, at) || !at) return Warn(WarningKind::DamagedRecord, number, "SP");
+    if (!Coordinates(r, at) || !at)
+      return AddWarning(result_.warnings, WarningKind::DamagedRecord, number, "SP");
     const std::string_view name = r.Get("PN").value_or(std::string_view{});
     reduction_.Remember(name, *at);
     AddPoint(result_, name, r.note, *at, number, PointKind::Coordinate);
@@ -143,10 +144,14 @@ class Rw5Reader {
 
   void Occupy(const Record& r, long number) {
     std::optional<Xyz> at;
-    if (!Coordinates(r, at)) return Warn(WarningKind::DamagedRecord, number, "OC");
+    if (!Coordinates(r, at))
+      return AddWarning(result_.warnings, WarningKind::DamagedRecord, number, "OC");
     const std::string_view name = r.Get("OP").value_or(std::string_view{});
-    if (!at) at = reduction_.Find(name);
-    if (at) reduction_.Remember(name, *at);
+    if (at) {
+      reduction_.Remember(name, *at);
+    } else {
+      at = reduction_.Find(name);
+    }
     reduction_.SetStation(name, at, instrumentHeight_.value_or(0), number);
     AddPoint(result_, name, r.note, reduction_.StationAt(), number, PointKind::Station);
     backsightAzimuth_ = 0;
@@ -168,12 +173,12 @@ class Rw5Reader {
       circle = *reading;
     }
     std::optional<Xyz> backsight;
-    if (const auto bp = r.Get("BP"); bp && !bp->empty()) backsight = reduction_.Find(*bp);
+    if (const auto bp = r.Get("BP"); bp && !bp->empty()) backsight = reduction_.FindBacksight(*bp);
     reduction_.OrientFromBacksight(backsight, azimuth, circle, number);
     backsightAzimuth_ = NormaliseAngle(reduction_.Orientation() + circle);
     if (circle != 0 && !circleWarned_) {
       // Whether AR already has BC removed is unproven; BC was 0 in every file seen.
-      Warn(WarningKind::UnverifiedLayout, number, "BC");
+      AddWarning(result_.warnings, WarningKind::UnverifiedLayout, number, "BC");
       circleWarned_ = true;
     }
   }
@@ -183,7 +188,8 @@ class Rw5Reader {
     const auto hr = r.Get("HR");
     const auto i = hi ? ParseDecimal(*hi) : std::nullopt;
     const auto t = hr ? ParseDecimal(*hr) : std::nullopt;
-    if ((hi && !i) || (hr && !t)) return Warn(WarningKind::DamagedRecord, number, "LS");
+    if ((hi && !i) || (hr && !t))
+      return AddWarning(result_.warnings, WarningKind::DamagedRecord, number, "LS");
     if (i) {
       instrumentHeight_ = i;
       reduction_.SetInstrumentHeight(*i);
@@ -211,7 +217,7 @@ class Rw5Reader {
     } else if (const auto br = r.Get("BR")) {
       azimuth = Bearing(*br, number);
     } else {
-      return Warn(WarningKind::DamagedRecord, number, r.type);
+      return AddWarning(result_.warnings, WarningKind::DamagedRecord, number, r.type);
     }
     if (!azimuth) return;  // warned already
 
@@ -225,15 +231,18 @@ class Rw5Reader {
       if (!shot.vertical) return;
     } else if (const auto ce = r.Get("CE")) {
       shot.heightDiff = ParseDecimal(*ce);
-      if (!shot.heightDiff) return Warn(WarningKind::DamagedRecord, number, r.type);
+      if (!shot.heightDiff)
+        return AddWarning(result_.warnings, WarningKind::DamagedRecord, number, r.type);
     }
 
     if (const auto sd = r.Get("SD")) {
       shot.slope = ParseDecimal(*sd);
-      if (!shot.slope) return Warn(WarningKind::DamagedRecord, number, r.type);
+      if (!shot.slope)
+        return AddWarning(result_.warnings, WarningKind::DamagedRecord, number, r.type);
     } else if (const auto hd = r.Get("HD")) {
       shot.horizontal = ParseDecimal(*hd);
-      if (!shot.horizontal) return Warn(WarningKind::DamagedRecord, number, r.type);
+      if (!shot.horizontal)
+        return AddWarning(result_.warnings, WarningKind::DamagedRecord, number, r.type);
     }
     // A height difference with a horizontal distance needs no angle; a slope distance
     // with one is reduced by Pythagoras, which the reduction does.
@@ -242,14 +251,14 @@ class Rw5Reader {
     const auto reduced = reduction_.Reduce(shot, number);
     if (!reduced) return;
     const std::string_view name = r.Get("FP").value_or(std::string_view{});
-    reduction_.Remember(name, reduced->at);
+    reduction_.RememberShot(name, reduced->at);
     AddPoint(result_, name, r.note, reduced->at, number, PointKind::Observation);
   }
 
   // `N12.3456E`: the quadrant letters around a DMS (or gon) bearing.
   std::optional<double> Bearing(std::string_view text, long number) {
     if (text.size() < 3) {
-      Warn(WarningKind::DamagedRecord, number, text);
+      AddWarning(result_.warnings, WarningKind::DamagedRecord, number, text);
       return std::nullopt;
     }
     const char from = text.front();
@@ -260,16 +269,12 @@ class Rw5Reader {
     if (from == 'S' && to == 'E') return kPi - *b;
     if (from == 'S' && to == 'W') return kPi + *b;
     if (from == 'N' && to == 'W') return kFullCircle - *b;
-    Warn(WarningKind::DamagedRecord, number, text);
+    AddWarning(result_.warnings, WarningKind::DamagedRecord, number, text);
     return std::nullopt;
   }
 
   std::optional<double> Angle(std::string_view text, long number) {
     return AngleOrWarn(text, angleUnit_, number, result_.warnings);
-  }
-
-  void Warn(WarningKind kind, long number, std::string_view text) {
-    result_.warnings.push_back({kind, number, std::string(text)});
   }
 
   ReadResult result_;

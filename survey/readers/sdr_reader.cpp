@@ -55,7 +55,7 @@ bool RecordType(std::string_view line, int& type) {
 class SdrReader {
  public:
   SdrReader(std::string_view input, const ReadOptions& options, ReadResult& result)
-      : input_(input), result_(result), reduction_(options, result.warnings) {
+      : input_(input), result_(result), reduction_(options, result) {
     layout_ = GuessLayout();
   }
 
@@ -63,9 +63,6 @@ class SdrReader {
 
  private:
   const Layout* GuessLayout() const;
-  void Warn(WarningKind kind, std::string_view text = {}) {
-    result_.warnings.push_back({kind, line_, std::string(text)});
-  }
   // Numeric fields: false after a warning when the field is damaged; `out` empty when
   // the field is empty.
   bool Number(std::string_view line, Span span, std::optional<double>& out);
@@ -79,7 +76,6 @@ class SdrReader {
   void Backsight(std::string_view line);
   void CoordinateRecord(std::string_view line);
   void Shot(std::string_view line);
-  void Emit(std::string_view name, std::string_view code, const Xyz& at, PointKind kind);
 
   std::string_view input_;
   ReadResult& result_;
@@ -146,7 +142,8 @@ void SdrReader::Line(std::string_view line, long number) {
       Shot(line);
       break;
     case 11:
-      if (!reducedWarned_) Warn(WarningKind::UnsupportedRecord, "11");
+      if (!reducedWarned_)
+        AddWarning(result_.warnings, WarningKind::UnsupportedRecord, line_, "11");
       reducedWarned_ = true;
       break;
     default:
@@ -159,7 +156,7 @@ bool SdrReader::Number(std::string_view line, Span span, std::optional<double>& 
   std::string_view text = Field(line, span.from, span.to);
   if (text.empty()) return true;
   out = ParseDecimal(text);
-  if (!out) Warn(WarningKind::DamagedRecord, line.substr(0, 4));
+  if (!out) AddWarning(result_.warnings, WarningKind::DamagedRecord, line_, line.substr(0, 4));
   return out.has_value();
 }
 
@@ -185,8 +182,7 @@ bool SdrReader::Coordinates(std::string_view line, Span c1, Span c2, Span h,
 void SdrReader::NeedHeader() {
   if (header_ || headerWarned_) return;
   headerWarned_ = true;
-  Warn(WarningKind::DefaultSettings, "degrees, metres, N-E order");
-  result_.warnings.back().line = 0;
+  AddWarning(result_.warnings, WarningKind::DefaultSettings, 0, "degrees, metres, N-E order");
   result_.unit = LinearUnit::Metre;
 }
 
@@ -206,12 +202,12 @@ void SdrReader::Header(std::string_view line) {
       break;
     case '3':
       angleUnit_ = AngleUnit::Mil;
-      Warn(WarningKind::DefaultSettings, "angle unit 3 read as mil");
+      AddWarning(result_.warnings, WarningKind::DefaultSettings, line_, "angle unit 3 read as mil");
       break;
     default:
       angleUnit_.reset();
       anglesUsable_ = false;
-      Warn(WarningKind::UnknownUnit, Field(line, 41, 41));
+      AddWarning(result_.warnings, WarningKind::UnknownUnit, line_, Field(line, 41, 41));
   }
   switch (column(42)) {
     case '1':
@@ -221,7 +217,7 @@ void SdrReader::Header(std::string_view line) {
       result_.unit = LinearUnit::Foot;
       break;
     default:
-      Warn(WarningKind::UnknownUnit, Field(line, 42, 42));
+      AddWarning(result_.warnings, WarningKind::UnknownUnit, line_, Field(line, 42, 42));
       break;
   }
   switch (column(45)) {
@@ -233,11 +229,11 @@ void SdrReader::Header(std::string_view line) {
       break;
     default:
       eastFirst_ = false;
-      Warn(WarningKind::DefaultSettings, "N-E order");
+      AddWarning(result_.warnings, WarningKind::DefaultSettings, line_, "N-E order");
   }
   if (column(46) != '1') {
     anglesUsable_ = false;
-    Warn(WarningKind::UnsupportedSetting, Field(line, 46, 46));
+    AddWarning(result_.warnings, WarningKind::UnsupportedSetting, line_, Field(line, 46, 46));
   }
 }
 
@@ -255,7 +251,7 @@ void SdrReader::Instrument(std::string_view line) {
     if (said.substr(0, 7) == "Horizon") {
       vertical_ = VerticalKind::Elevation;
     } else if (said.substr(0, 6) != "Zenith") {
-      Warn(WarningKind::VerticalKindUnknown, Field(line, 51, 51));
+      AddWarning(result_.warnings, WarningKind::VerticalKindUnknown, line_, Field(line, 51, 51));
     }
   }
 }
@@ -270,10 +266,13 @@ void SdrReader::Station(std::string_view line) {
     return;
   }
   std::string_view name = Field(line, l.stationName.from, l.stationName.to);
+  // Only a station with coordinates of its own becomes a known point: one placed at the
+  // origin must never orient a later station.
+  if (at && !name.empty()) reduction_.Remember(name, *at);
   if (!at) at = reduction_.Find(name);
   reduction_.SetStation(name, at, i.value_or(0), line_);
-  Emit(name, Field(line, l.stationCode.from, l.stationCode.to), reduction_.StationAt(),
-       PointKind::Station);
+  AddPoint(result_, name, Field(line, l.stationCode.from, l.stationCode.to), reduction_.StationAt(),
+           line_, PointKind::Station);
 }
 
 void SdrReader::Backsight(std::string_view line) {
@@ -281,7 +280,8 @@ void SdrReader::Backsight(std::string_view line) {
   std::optional<double> azimuth, reading;
   if (!AngleField(line, l.bsAzimuth, azimuth) || !AngleField(line, l.bsReading, reading)) return;
   std::string_view name = Field(line, l.bsName.from, l.bsName.to);
-  reduction_.OrientFromBacksight(reduction_.Find(name), azimuth, reading.value_or(0), line_);
+  reduction_.OrientFromBacksight(reduction_.FindBacksight(name), azimuth, reading.value_or(0),
+                                 line_);
 }
 
 void SdrReader::CoordinateRecord(std::string_view line) {
@@ -290,11 +290,13 @@ void SdrReader::CoordinateRecord(std::string_view line) {
   std::optional<Xyz> at;
   if (!Coordinates(line, l.coordC1, l.coordC2, l.coordH, at)) return;
   if (!at) {
-    Warn(WarningKind::DamagedRecord, line.substr(0, 4));
+    AddWarning(result_.warnings, WarningKind::DamagedRecord, line_, line.substr(0, 4));
     return;
   }
-  Emit(Field(line, l.coordName.from, l.coordName.to), Field(line, l.coordCode.from, l.coordCode.to),
-       *at, PointKind::Coordinate);
+  const std::string_view name = Field(line, l.coordName.from, l.coordName.to);
+  if (!name.empty()) reduction_.Remember(name, *at);
+  AddPoint(result_, name, Field(line, l.coordCode.from, l.coordCode.to), *at, line_,
+           PointKind::Coordinate);
 }
 
 void SdrReader::Shot(std::string_view line) {
@@ -307,7 +309,7 @@ void SdrReader::Shot(std::string_view line) {
   }
   if (!slope || *slope == 0 || !anglesUsable_) return;
   if (!hz) {
-    Warn(WarningKind::DamagedRecord, line.substr(0, 4));
+    AddWarning(result_.warnings, WarningKind::DamagedRecord, line_, line.substr(0, 4));
     return;
   }
   Observation shot;
@@ -318,13 +320,10 @@ void SdrReader::Shot(std::string_view line) {
   shot.targetHeight = targetHeight_;
   std::optional<Reduced> reduced = reduction_.Reduce(shot, line_);
   if (!reduced) return;
-  Emit(Field(line, l.obsTarget.from, l.obsTarget.to), Field(line, l.obsCode.from, l.obsCode.to),
-       reduced->at, PointKind::Observation);
-}
-
-void SdrReader::Emit(std::string_view name, std::string_view code, const Xyz& at, PointKind kind) {
-  if (!name.empty()) reduction_.Remember(name, at);
-  AddPoint(result_, name, code, at, line_, kind);
+  const std::string_view name = Field(line, l.obsTarget.from, l.obsTarget.to);
+  if (!name.empty()) reduction_.RememberShot(name, reduced->at);
+  AddPoint(result_, name, Field(line, l.obsCode.from, l.obsCode.to), reduced->at, line_,
+           PointKind::Observation);
 }
 
 }  // namespace

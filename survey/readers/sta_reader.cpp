@@ -41,7 +41,7 @@ struct Header {
 
 class StaReader {
  public:
-  explicit StaReader(const ReadOptions& options) : reduction_(options, result_.warnings) {}
+  explicit StaReader(const ReadOptions& options) : reduction_(options, result_) {}
 
   ReadResult Run(std::string_view input) {
     LineCursor cursor(input);
@@ -52,7 +52,7 @@ class StaReader {
       if (line.empty()) continue;
       if (const auto data = Keyword(line, kData); !data.empty()) {
         if (!pending_) {
-          Warn(WarningKind::DamagedRecord, number, data);
+          AddWarning(result_.warnings, WarningKind::DamagedRecord, number, data);
           continue;
         }
         Handle(*pending_, data, Values(line, data), number);
@@ -81,7 +81,8 @@ class StaReader {
       const auto azimuth = Angle(h.values[1], h.line);
       const auto reading = Angle(h.values[2], h.line);
       if ((!h.values[1].empty() && !azimuth) || (!h.values[2].empty() && !reading)) return;
-      reduction_.OrientFromBacksight(reduction_.Find(name), azimuth, reading.value_or(0), h.line);
+      reduction_.OrientFromBacksight(reduction_.FindBacksight(name), azimuth, reading.value_or(0),
+                                     h.line);
     } else if (h.keyword == "SC") {
       std::optional<Xyz> at;
       if (data.empty()) return;
@@ -96,14 +97,14 @@ class StaReader {
       const auto s = ParseDecimal(values[2]);
       const auto t = h.values[1].empty() ? std::optional<double>(0) : ParseDecimal(h.values[1]);
       if (!hz || !zenith) return;
-      if (!s || !t) return Warn(WarningKind::DamagedRecord, dataLine, data);
+      if (!s || !t) return AddWarning(result_.warnings, WarningKind::DamagedRecord, dataLine, data);
       shot.hz = *hz;
       shot.vertical = zenith;
       shot.slope = s;
       shot.targetHeight = *t;
       const auto reduced = reduction_.Reduce(shot, h.line);
       if (!reduced) return;
-      reduction_.Remember(name, reduced->at);
+      reduction_.RememberShot(name, reduced->at);
       AddPoint(result_, name, h.keyword == "SD" ? h.values[2] : std::string_view{}, reduced->at,
                h.line, PointKind::Observation);
     }
@@ -113,7 +114,7 @@ class StaReader {
   // XYZ is E,N,H by analogy with GTS-7; NEZ and ENZ say their order.
   bool Coordinates(std::string_view data, const Fields<6>& v, std::optional<Xyz>& at, long line) {
     if (data != "NEZ" && data != "ENZ" && data != "XYZ") {
-      Warn(WarningKind::DamagedRecord, line, data);
+      AddWarning(result_.warnings, WarningKind::DamagedRecord, line, data);
       return false;
     }
     const auto a = ParseDecimal(v[0]);
@@ -121,7 +122,7 @@ class StaReader {
     std::optional<double> h;
     if (!v[2].empty()) h = ParseDecimal(v[2]);
     if (!a || !b || (!v[2].empty() && !h)) {
-      Warn(WarningKind::DamagedRecord, line, data);
+      AddWarning(result_.warnings, WarningKind::DamagedRecord, line, data);
       return false;
     }
     const bool northFirst = data == "NEZ";
@@ -132,10 +133,6 @@ class StaReader {
   std::optional<double> Angle(std::string_view text, long line) {
     if (text.empty()) return std::nullopt;
     return AngleOrWarn(text, AngleUnit::DmsText, line, result_.warnings);
-  }
-
-  void Warn(WarningKind kind, long line, std::string_view text) {
-    result_.warnings.push_back({kind, line, std::string(text)});
   }
 
   ReadResult result_;

@@ -19,7 +19,7 @@ ZeissValue ZeissValueBlock(std::string_view block) {
   return v;
 }
 
-ZeissRecords::ZeissRecords(const ReadOptions& options) : reduction_(options, result_.warnings) {}
+ZeissRecords::ZeissRecords(const ReadOptions& options) : reduction_(options, result_) {}
 
 void ZeissRecords::Add(const ZeissRecord& r) {
   if (r.text) {
@@ -45,7 +45,7 @@ void ZeissRecords::Add(const ZeissRecord& r) {
     const ZeissValue& v = r.values[i];
     const auto number = [&] {
       const auto n = ParseDecimal(v.value);
-      if (!n) Warn(WarningKind::DamagedRecord, r.line, v.type);
+      if (!n) AddWarning(result_.warnings, WarningKind::DamagedRecord, r.line, v.type);
       return n;
     };
     if (v.type == "X") {
@@ -87,21 +87,22 @@ void ZeissRecords::Add(const ZeissRecord& r) {
     p.shot.heightDiff = dh;
     p.shot.targetHeight = th.value_or(targetHeight_);
     p.reducible = hz.has_value() && !verticalUnknown;
-    if (verticalUnknown) Warn(WarningKind::VerticalKindUnknown, r.line, "V2/V4");
+    if (verticalUnknown)
+      AddWarning(result_.warnings, WarningKind::VerticalKindUnknown, r.line, "V2/V4");
     pending_ = std::move(p);
     return;
   }
   if (!x || !y) {
     Flush();
     // A height alone is no point: the plan position is never borrowed from another.
-    if (z) Warn(WarningKind::UnsupportedRecord, r.line, "Z");
+    if (z) AddWarning(result_.warnings, WarningKind::UnsupportedRecord, r.line, "Z");
     return;
   }
 
   const Xyz at{*y, *x, z};
   if (pending_ && pending_->name == r.name) {
     if (pending_->reducible) reduction_.CheckAgainstInstrument(pending_->shot, at, pending_->line);
-    reduction_.Remember(r.name, at);
+    reduction_.RememberShot(r.name, at);
     AddPoint(result_, pending_->name, pending_->code, at, pending_->line, PointKind::Observation);
     pending_.reset();
     return;
@@ -129,7 +130,7 @@ void ZeissRecords::Flush() {
   if (!p.reducible) return;
   const auto reduced = reduction_.Reduce(p.shot, p.line);
   if (!reduced) return;
-  reduction_.Remember(p.name, reduced->at);
+  reduction_.RememberShot(p.name, reduced->at);
   AddPoint(result_, p.name, p.code, reduced->at, p.line, PointKind::Observation);
 }
 
@@ -142,17 +143,13 @@ std::optional<double> ZeissRecords::Angle(const ZeissValue& v, long line) {
   } else if (v.unit == "mil") {
     unit = AngleUnit::Mil;
   } else if (v.unit.empty() && !angleDefaultWarned_) {
-    Warn(WarningKind::DefaultSettings, line, "gon");
+    AddWarning(result_.warnings, WarningKind::DefaultSettings, line, "gon");
     angleDefaultWarned_ = true;
   } else if (!v.unit.empty() && v.unit != "gon" && v.unit != "grd") {
-    Warn(WarningKind::UnknownUnit, line, v.unit);
+    AddWarning(result_.warnings, WarningKind::UnknownUnit, line, v.unit);
     return std::nullopt;
   }
   return AngleOrWarn(v.value, unit, line, result_.warnings);
-}
-
-void ZeissRecords::Warn(WarningKind kind, long line, std::string_view text) {
-  result_.warnings.push_back({kind, line, std::string(text)});
 }
 
 }  // namespace survey

@@ -38,7 +38,7 @@ class ZeissRecords {
   explicit ZeissRecords(const ReadOptions& options);
   void Add(const ZeissRecord& record);
   ReadResult Finish();
-  void Warn(WarningKind kind, long line, std::string_view text);
+  Warnings& warnings() { return result_.warnings; }
 
  private:
   struct Pending {

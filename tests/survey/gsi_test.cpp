@@ -1,4 +1,4 @@
-// The GSI reader against hand-worked blocks: Example 1 of the facts, and a file holding
+// The GSI reader against hand-worked blocks: a station line and one shot, and a file holding
 // the format's traps (mixed GSI-8/GSI-16, a unit per word, dashes, point id 0,
 // zero-distance and angle-only shots, the instrument's own coordinates).
 #include <gtest/gtest.h>
@@ -11,8 +11,11 @@
 namespace survey {
 namespace {
 
-TEST(GsiReader, ExampleOneReducesFromTheStationLine) {
-  survey::ReadResult read = survey::ReadGsi(ReadFixture("gsi/example1.gsi"), {});
+// Worked by hand: Hz 150 gon is an azimuth already; d = 123.456·sin 95 gon = 123.0754,
+// E = 1000 + d·sin 150 gon = 1087.0275, N = 2000 + d·cos 150 gon = 1912.9725,
+// H = 50 + 1.55 + 123.456·cos 95 gon - 1.8 = 59.4362.
+TEST(GsiReader, ReducesFromTheStationLine) {
+  survey::ReadResult read = survey::ReadGsi(ReadFixture("gsi/station_and_one_shot.gsi"), {});
   ExpectPoints(read.points, {{"S1", "", PointKind::Station, 1000, 2000, 50, 1},
                              {"P1", "", PointKind::Observation, 1087.0275, 1912.9725, 59.4362, 2}});
   EXPECT_TRUE(read.warnings.empty());
@@ -54,7 +57,8 @@ TEST(GsiReader, TrapsFile) {
 }
 
 TEST(GsiReader, RecordedHorizontalDistanceIsChecked) {
-  // Example 4's shot with its recorded HD 8 mm too long.
+  // s·sin ζ = 72.875·sin 97.8425 gon = 72.8332 (python3), 7.8 mm short of the recorded
+  // 72.841.
   std::string text =
       "110498+0000ST17 84..40+01519659 85..40+02465244 86..40+00012412 88..10+00001350\n"
       "110500+00000850 21.322+28199190 22.322+09784250 31..00+00072875 32..10+00072841\n";

@@ -1,4 +1,4 @@
-// The block stream reader: Example 1's block with its correct trailer, and a stream cut
+// The block stream reader: one block with its correct trailer, and a stream cut
 // inside a number across two blocks, with a bad checksum, a counter gap, a `d` flag
 // shot, a recorded horizontal distance off by 23 mm, an angle-only and a damaged shot.
 #include <gtest/gtest.h>
@@ -11,8 +11,11 @@
 namespace survey {
 namespace {
 
-TEST(GtsStreamReader, ExampleOneBlock) {
-  survey::ReadResult read = survey::ReadGtsStream(ReadFixture("gtsstream/example1.gts"), {});
+// Worked by hand: the station is unknown (at the origin) and unoriented, so α = Hz =
+// 110 gon; d = 123.456·sin 95 gon = 123.0754, E = d·sin α = 121.5602, N = d·cos α =
+// -19.2532, H = 1.55 + 123.456·cos 95 gon - 1.8 = 9.4362.
+TEST(GtsStreamReader, OneBlock) {
+  survey::ReadResult read = survey::ReadGtsStream(ReadFixture("gtsstream/one_block.gts"), {});
   ExpectPoints(read.points,
                {{"S1", "", PointKind::Station, 0, 0, 0, 1},
                 {"P1", "TREE", PointKind::Observation, 121.5602, -19.2532, 9.4362, 1}});

@@ -30,6 +30,18 @@ TEST(M5Reader, PolarShotsAndResults) {
   EXPECT_EQ(KindsAndLines(r.warnings), warnings);
 }
 
+// V3 is an elevation angle: 10 m at 30° above the horizon, due east of the station at
+// the origin, is 10·cos 30° = 8.6603 out and 10·sin 30° = 5 up, H = 0 + 1.6 + 5 - 1.5.
+TEST(M5Reader, V3IsAnElevationAngle) {
+  const ReadResult r = ReadM5(ReadFixture("m5/elevation_angle.m5"), {});
+  const Expected want[] = {
+      {"1", "", K::Station, 0, 0, 0, 2},
+      {"7", "", K::Observation, 8.6603, 0, 5.1, 4},
+  };
+  ExpectPoints(r.points, want);
+  EXPECT_TRUE(r.warnings.empty());
+}
+
 TEST(M5Reader, Detects) {
   EXPECT_GE(DetectM5(ReadFixture("m5/polar.m5")), 90);
   EXPECT_EQ(DetectM5(ReadFixture("zeiss/r5.r5")), 0);

@@ -10,9 +10,11 @@ using K = PointKind;
 using W = WarningKind;
 
 // DMS text, elevation angles, feet, ENZ and a recorded backsight azimuth: `10.2900`
-// split through a float would land 0.0484 ft away.
-TEST(NikonReader, ExampleTwoInFeet) {
-  const ReadResult r = ReadNikon(ReadFixture("nikon/example2.raw"), {});
+// split through a float would land 0.0484 ft away. Worked with python3, degrees:
+// α = 45°30' + 10°29' = 55°59', d = 250·cos 2°18'; E = 5000 + d·sin α = 5207.0518,
+// N = 3000 + d·cos α = 3139.7458, H = 100 + 5 + 250·sin 2°18' - 6 = 109.0329.
+TEST(NikonReader, FeetDmsElevation) {
+  const ReadResult r = ReadNikon(ReadFixture("nikon/feet_dms_elevation.raw"), {});
   const Expected want[] = {
       {"ST2", "", K::Coordinate, 5000, 3000, 100, 5},
       {"ST2", "", K::Station, 5000, 3000, 100, 6},
@@ -65,12 +67,42 @@ TEST(NikonReader, DefaultsAreNamedOnce) {
   EXPECT_EQ(r.warnings[0].line, 0);
 }
 
+// A station set up again after reading its backsight on face 2 (8" off, 5 mm at 130 m)
+// is oriented on the backsight's coordinate record, not on that reading. Worked with
+// python3, degrees: B is 120 E, 50 N of A; ω = atan2(120, 50) - 10°59'59" = 56.380413;
+// P1: α = ω + 100°30', 100 m level: E 1000 + 100·sin α = 1039.2652,
+// N 2000 + 100·cos α = 1908.0313; the face-2 shot at α_AB + 8": 1120.0019, 2049.9953.
+TEST(NikonReader, AStationOrientsOnKnownCoordinatesNotItsOwnShot) {
+  const std::string input =
+      "CO,Dist Units: Metres\n"
+      "CO,Angle Units: DDDMMSS\n"
+      "CO,Zero VA: Zenith\n"
+      "CO,Coord Order: ENZ\n"
+      "MP,A,,1000.0000,2000.0000,50.0000,\n"
+      "MP,B,,1120.0000,2050.0000,50.0000,\n"
+      "ST,A,,B,,1.5000,,10.5959\n"
+      "SS,B,1.5000,130.0000,191.0007,270.0000,10:00:00,\n"
+      "ST,A,,B,,1.5000,,10.5959\n"
+      "SS,P1,1.5000,100.0000,100.3000,90.0000,10:01:00,\n";
+  const ReadResult r = ReadNikon(input, {});
+  const Expected want[] = {
+      {"A", "", K::Coordinate, 1000, 2000, 50, 5},
+      {"B", "", K::Coordinate, 1120, 2050, 50, 6},
+      {"A", "", K::Station, 1000, 2000, 50, 7},
+      {"B", "", K::Observation, 1120.0019, 2049.9953, 50, 8},
+      {"A", "", K::Station, 1000, 2000, 50, 9},
+      {"P1", "", K::Observation, 1039.2652, 1908.0313, 50, 10},
+  };
+  ExpectPoints(r.points, want);
+  EXPECT_TRUE(r.warnings.empty());
+}
+
 TEST(NikonReader, DetectsItsOwnAndNotRw5) {
-  EXPECT_GE(DetectNikon(ReadFixture("nikon/example2.raw")), 80);
+  EXPECT_GE(DetectNikon(ReadFixture("nikon/feet_dms_elevation.raw")), 80);
   EXPECT_GE(DetectNikon(ReadFixture("nikon/traps.raw")), 80);
   EXPECT_EQ(DetectNikon(ReadFixture("rw5/traps.rw5")), 0);
   EXPECT_EQ(DetectNikon("name,code,E,N,H\r\n1,,1,2,3\r\n"), 0);
-  for (const char* fixture : {"nikon/example2.raw", "nikon/traps.raw"}) {
+  for (const char* fixture : {"nikon/feet_dms_elevation.raw", "nikon/traps.raw"}) {
     const Format* format = DetectFormat(ReadFixture(fixture));
     ASSERT_NE(format, nullptr) << fixture;
     EXPECT_EQ(format->name, "nikon") << fixture;

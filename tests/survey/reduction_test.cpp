@@ -1,4 +1,4 @@
-// From a shot to a point, on shots worked out by hand: the examples of the format notes,
+// From a shot to a point, on shots worked out by hand (the working beside each),
 // both vertical kinds, both distance kinds, face 2, and the stations the instrument left
 // unoriented or unknown.
 #include "survey/reduction.h"
@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "survey/angle.h"
+#include "survey/format.h"
 
 namespace survey {
 namespace {
@@ -41,6 +42,9 @@ struct Fixture : ::testing::Test {
 
 using ReductionTest = Fixture;
 
+// In gon: the backsight lies 50 from the station and is read at 10, so ω = 40;
+// α = 150, d = 123.456·sin 95 = 123.0754, E = 1000 + d·sin 150 = 1087.0275,
+// N = 2000 + d·cos 150 = 1912.9725, H = 50 + 1.55 + 123.456·cos 95 - 1.8 = 59.4362.
 TEST_F(ReductionTest, GonBacksightFromCoordinatesZenithSlope) {
   reduction.SetStation("S1", Xyz{1000, 2000, 50}, 1.55, 1);
   reduction.OrientFromBacksight(Xyz{1100, 2100, std::nullopt}, std::nullopt, Gon(10), 2);
@@ -52,6 +56,8 @@ TEST_F(ReductionTest, GonBacksightFromCoordinatesZenithSlope) {
   EXPECT_TRUE(warnings.empty());
 }
 
+// α = 45°30' + 10°29' = 55°59', d = 250·cos 2°18'; E = 5000 + d·sin α = 5207.0518,
+// N = 3000 + d·cos α = 3139.7458, H = 100 + 5 + 250·sin 2°18' - 6 = 109.0329 (python3).
 TEST_F(ReductionTest, DmsElevationFeetRecordedBacksightAzimuth) {
   reduction.SetStation("ST2", Xyz{5000, 3000, 100}, 5, 1);
   // The recorded azimuth wins over nothing: the backsight has no coordinates here.
@@ -72,7 +78,7 @@ TEST_F(ReductionTest, BacksightCoordinatesWinOverTheRecordedAzimuth) {
 }
 
 TEST_F(ReductionTest, EveryWayOfMeasuringTheSameShotLandsOnOnePoint) {
-  // Example 3's shot: F1 Hz 47°18', ζ 88°30', s 35.000, i = t = 1.500, oriented circle.
+  // F1 Hz 47°18', ζ 88°30', s 35.000, i = t = 1.500, oriented circle.
   reduction.SetStation("", Xyz{0, 0, 0}, 1.5, 1);
   reduction.SetOriented();
   const double zenith = Dms("88.3000");
@@ -213,6 +219,66 @@ TEST_F(ReductionTest, PointsAreRememberedByNameLatestWins) {
   EXPECT_EQ(b1->e, 4);
   EXPECT_FALSE(b1->h);
   EXPECT_FALSE(reduction.Find("B2"));
+}
+
+// A backsight is oriented on what is known of it: its coordinate record first, then a
+// shot from another station; never a shot from the station being oriented, nor one from
+// a station that sits at the origin. Find (where a station without coordinates stands)
+// still takes the latest of either kind.
+TEST_F(ReductionTest, BacksightsTakeKnownCoordinatesNeverTheStationsOwnShots) {
+  const auto e = [](const std::optional<Xyz>& at) { return at ? at->e : -1.0; };
+  reduction.SetStation("A", Xyz{0, 0, 0}, 0, 1);
+  reduction.Remember("B", Xyz{10, 0, 0});
+  reduction.RememberShot("B", Xyz{10.004, 0, 0});  // A's face-2 reading of B
+  EXPECT_EQ(e(reduction.FindBacksight("B")), 10);
+  EXPECT_EQ(e(reduction.Find("B")), 10.004);
+  reduction.RememberShot("C", Xyz{20, 0, 0});  // C only ever shot from A
+  EXPECT_FALSE(reduction.FindBacksight("C"));
+
+  reduction.SetStation("D", Xyz{5, 5, 0}, 0, 2);
+  EXPECT_EQ(e(reduction.FindBacksight("C")), 20);
+  reduction.RememberShot("C", Xyz{20.003, 0, 0});  // and now from D
+  EXPECT_EQ(e(reduction.FindBacksight("C")), 20);
+  reduction.SetStation("A", Xyz{0, 0, 0}, 0, 3);  // A set up again: D's shot serves
+  EXPECT_EQ(e(reduction.FindBacksight("C")), 20.003);
+
+  reduction.SetStation("X", std::nullopt, 0, 4);  // at the origin
+  reduction.RememberShot("F", Xyz{1, 1, 0});
+  reduction.SetStation("D", Xyz{5, 5, 0}, 0, 5);
+  EXPECT_FALSE(reduction.FindBacksight("F"));
+  EXPECT_EQ(e(reduction.Find("F")), 1);
+}
+
+// The 5 mm of both checks is 5 mm in the data's unit: 0.005 m (also where the data
+// declare no unit), 0.005 / 0.3048 = 0.0164 ft, 0.005 * 3937 / 1200 = 0.0164 US ft.
+// A difference of 4.9 mm passes and one of 5.1 mm warns, in each.
+TEST(ReductionTolerance, FiveMillimetresInTheDatasUnit) {
+  struct Case {
+    LinearUnit unit;
+    double metresPerUnit;
+  };
+  const Case cases[] = {{LinearUnit::Unknown, 1},
+                        {LinearUnit::Metre, 1},
+                        {LinearUnit::Foot, 0.3048},
+                        {LinearUnit::UsFoot, 1200.0 / 3937}};
+  for (const Case& c : cases) {
+    for (const double mm : {4.9, 5.1}) {
+      SCOPED_TRACE(testing::Message() << static_cast<int>(c.unit) << " " << mm << " mm");
+      const double off = mm / 1000 / c.metresPerUnit;
+      ReadResult result;
+      result.unit = c.unit;
+      Reduction reduction(ReadOptions{}, result);
+      reduction.SetStation("S", Xyz{0, 0, 0}, 0, 1);
+      reduction.SetOriented();
+      const Reduced at{Xyz{100, 200, 10}, 0};
+      reduction.CheckAgainstInstrument(at, Xyz{100 + off, 200, 10}, 2);
+      reduction.CheckAgainstInstrument(at, Xyz{100, 200, 10 + off}, 3);
+      // Level sight: s·sin ζ = s.
+      reduction.CheckHorizontalDistance({.vertical = Gon(100), .slope = 50, .horizontal = 50 + off},
+                                        4);
+      EXPECT_EQ(result.warnings.size(), mm > 5 ? 3u : 0u);
+    }
+  }
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
-// The SDR, GTS-7 and ARE readers against hand-built fixtures: Example 1 in each, and the
+// The SDR, GTS-7 and ARE readers against hand-built fixtures: one oriented shot in each, and the
 // traps of each format (SDR's coordinate order and elevation angles, GTS-7's DMS text and
 // feet, ARE's 2-D points).
 #include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
 
 #include "point_table.h"
 #include "survey/readers/readers.h"
@@ -9,9 +12,12 @@
 namespace survey {
 namespace {
 
-TEST(SdrReader, ExampleOneWithBacksightFromCoordinates) {
+// Worked by hand, in gon: B1 lies 50 gon from S1 and is read at 10, so ω = 40;
+// α = 110 + 40 = 150; d = 123.456·sin 95 = 123.0754; E = 1000 + d·sin 150 = 1087.0275,
+// N = 2000 + d·cos 150 = 1912.9725, H = 50 + 1.55 + 123.456·cos 95 - 1.8 = 59.4362.
+TEST(SdrReader, BacksightFromCoordinates) {
   // A ruler line first: record type 12 is skipped.
-  survey::ReadResult read = survey::ReadSdr(ReadFixture("sdr/example1.sdr"), {});
+  survey::ReadResult read = survey::ReadSdr(ReadFixture("sdr/backsight_by_coordinates.sdr"), {});
   ExpectPoints(read.points,
                {{"B1", "", PointKind::Coordinate, 1100, 2100, 50, 3},
                 {"S1", "", PointKind::Station, 1000, 2000, 50, 4},
@@ -40,8 +46,9 @@ TEST(SdrReader, Sdr2xWithoutHeader) {
             (Said{{WarningKind::DefaultSettings, 0}, {WarningKind::DamagedRecord, 4}}));
 }
 
-TEST(Gts7Reader, ExampleOne) {
-  survey::ReadResult read = survey::ReadGts7(ReadFixture("gts7/example1.gt7"), {});
+// The same shot as SDR's above, worked the same way.
+TEST(Gts7Reader, BacksightFromCoordinates) {
+  survey::ReadResult read = survey::ReadGts7(ReadFixture("gts7/backsight_by_coordinates.gt7"), {});
   ExpectPoints(read.points,
                {{"S1", "", PointKind::Station, 1000, 2000, 50, 2},
                 {"B1", "", PointKind::Coordinate, 1100, 2100, 50, 4},
@@ -50,7 +57,7 @@ TEST(Gts7Reader, ExampleOne) {
 }
 
 TEST(Gts7Reader, FeetDmsRecordedAzimuth) {
-  // Example 2 (the backsight has no coordinates: its recorded azimuth orients), an HD
+  // The backsight has no coordinates: its recorded azimuth orients. An HD
   // shot, an angle-only backsight, DMS minutes of 61 and a damaged distance.
   survey::ReadResult read = survey::ReadGts7(ReadFixture("gts7/feet_dms.gt7"), {});
   ExpectPoints(read.points,
@@ -75,6 +82,80 @@ TEST(Gts7Reader, CoordinateList) {
             (Said{{WarningKind::DamagedRecord, 4}, {WarningKind::ColumnsMaySwapped, 5}}));
 }
 
+// A station without coordinates sits at the origin and stays a placeholder: S2's
+// backsight to it takes the recorded azimuth 50 gon = 45°, so P1 (level, 10 m at Hz 0)
+// is at 100 + 10·sin 45° = 107.0711 in E and N, wherever the origin is. (Oriented on
+// the origin it would land at 100 - 7.0711 = 92.9289.) S1 set up again warns again.
+TEST(Gts7Reader, AStationAtTheOriginNeverOrients) {
+  const std::string input =
+      "UNITS   M,G\n"
+      "STN     S1,0.000,\n"
+      "STN     S2,0.000,\n"
+      "XYZ     100.000,100.000,0.000\n"
+      "BKB     S1,50.0000,0.0000\n"
+      "SS      P1,0.000,\n"
+      "SD      0.0000,100.0000,10.000\n"
+      "STN     S1,0.000,\n";
+  for (const survey::Xyz origin : {survey::Xyz{0, 0, 0}, survey::Xyz{500, -300, 20}}) {
+    SCOPED_TRACE(origin.e);
+    survey::ReadOptions options;
+    options.origin = origin;
+    const survey::ReadResult read = survey::ReadGts7(input, options);
+    ExpectPoints(read.points, {{"S1", "", PointKind::Station, origin.e, origin.n, origin.h, 2},
+                               {"S2", "", PointKind::Station, 100, 100, 0, 3},
+                               {"P1", "", PointKind::Observation, 107.0711, 107.0711, 0, 6},
+                               {"S1", "", PointKind::Station, origin.e, origin.n, origin.h, 8}});
+    EXPECT_EQ(KindsAndLines(read.warnings),
+              (Said{{WarningKind::StationUnknown, 2}, {WarningKind::StationUnknown, 8}}));
+  }
+}
+
+// The same in SDR33 (gon, E-N order): S1 without coordinates is no point to orient S2
+// on, so S2 takes the recorded azimuth 50 gon and P1 lands at 107.0711, 107.0711.
+TEST(SdrReader, AStationAtTheOriginNeverOrients) {
+  // A record: its type, then 16-column fields.
+  const auto record = [](const char* type, std::initializer_list<const char*> fields) {
+    std::string line = type;
+    for (const char* f : fields) line += (std::string(f) + std::string(16, ' ')).substr(0, 16);
+    return line + "\r\n";
+  };
+  const std::string input = "00NMSDR33 V04-04.02     01-Mar-25 10:00 211121\r\n" +
+                            record("02KI", {"S1", "", "", "", "0.000"}) +
+                            record("02KI", {"S2", "100.000", "100.000", "0.000", "0.000"}) +
+                            record("07KI", {"S2", "S1", "50.0000", "0.0000"}) +
+                            record("09F1", {"S2", "P1", "10.000", "100.0000", "0.0000"}) +
+                            record("02KI", {"S1", "", "", "", "0.000"});
+  const survey::ReadResult read = survey::ReadSdr(input, {});
+  ExpectPoints(read.points, {{"S1", "", PointKind::Station, 0, 0, 0, 2},
+                             {"S2", "", PointKind::Station, 100, 100, 0, 3},
+                             {"P1", "", PointKind::Observation, 107.0711, 107.0711, 0, 5},
+                             {"S1", "", PointKind::Station, 0, 0, 0, 6}});
+  EXPECT_EQ(KindsAndLines(read.warnings),
+            (Said{{WarningKind::StationUnknown, 2}, {WarningKind::StationUnknown, 6}}));
+}
+
+// BKB with its two angles the other way round: from S1 (E 1000, N 2000) to B1
+// (E 1120, N 2050) the coordinates give atan2(120, 50) = 67°22'48.5", which the third
+// angle 67.2248 matches within 1', so 10.5959 is the circle reading:
+// ω = 67.380135° - 10.999722° = 56.380413°, and the level 100 m shot at Hz 100° lands at
+// python3 -c "from math import *; a=radians(degrees(atan2(120,50))-(10+59/60+59/3600)+100);
+//             print(1000+100*sin(a), 2000+100*cos(a))"  ->  1040.0662 1908.3774
+TEST(Gts7Reader, BacksightAnglesTheOtherWayRound) {
+  const std::string input =
+      "UNITS   M,D\n"
+      "STN     S1,1.500,\n"
+      "XYZ     1000.000,2000.000,50.000\n"
+      "BKB     B1,10.5959,67.2248\n"
+      "XYZ     1120.000,2050.000,50.000\n"
+      "SS      P1,1.500,\n"
+      "SD      100.0000,90.0000,100.000\n";
+  const survey::ReadResult read = survey::ReadGts7(input, {});
+  ExpectPoints(read.points, {{"S1", "", PointKind::Station, 1000, 2000, 50, 2},
+                             {"B1", "", PointKind::Coordinate, 1120, 2050, 50, 4},
+                             {"P1", "", PointKind::Observation, 1040.0662, 1908.3774, 50, 6}});
+  EXPECT_TRUE(read.warnings.empty());
+}
+
 TEST(AreReader, TwoDimensionalAndMeasuredPoints) {
   survey::ReadResult read = survey::ReadAre(ReadFixture("are/mixed.are"), {});
   ExpectPoints(read.points,
@@ -93,15 +174,15 @@ TEST(Detectors, EachFixtureIsPlacedByItsOwnFormat) {
     const char* format;
   } cases[] = {
       {"gsi/traps.gsi", "gsi"},
-      {"gsi/example1.gsi", "gsi"},
-      {"sdr/example1.sdr", "sdr"},
+      {"gsi/station_and_one_shot.gsi", "gsi"},
+      {"sdr/backsight_by_coordinates.sdr", "sdr"},
       {"sdr/ne_degrees.sdr", "sdr"},
       {"sdr/sdr2x.sdr", "sdr"},
-      {"gts7/example1.gt7", "gts7"},
+      {"gts7/backsight_by_coordinates.gt7", "gts7"},
       {"gts7/feet_dms.gt7", "gts7"},
       {"gts7/list.gt7", "gts7"},
       {"are/mixed.are", "are"},
-      {"gtsstream/example1.gts", "gtsstream"},
+      {"gtsstream/one_block.gts", "gtsstream"},
       {"gtsstream/blocks.gts", "gtsstream"},
   };
   for (const auto& c : cases) {

@@ -1,4 +1,4 @@
-// The upload writers (gsi8, gsi16, sdr33, gts7, are): the bytes the facts give for one
+// The upload writers (gsi8, gsi16, sdr33, gts7, are): the bytes each format's layout gives for one
 // point, a round trip of awkward points through each format's own reader, and points
 // each format cannot hold, which must all be reported with nothing written.
 #include <gtest/gtest.h>
