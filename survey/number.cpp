@@ -19,6 +19,12 @@ std::string_view Trim(std::string_view text) {
 }
 
 std::optional<double> ParseDecimal(std::string_view text) {
+  const std::optional<double> value = ParseAnyDecimal(text);
+  if (value && !PlausibleLength(*value)) return std::nullopt;
+  return value;
+}
+
+std::optional<double> ParseAnyDecimal(std::string_view text) {
   text = Trim(text);
   // from_chars takes no '+' and would take exponents, "inf" and "nan": check the shape
   // ourselves so that only sign, digits and one point pass. The same pass gathers the

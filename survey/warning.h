@@ -29,6 +29,7 @@ enum class WarningKind : std::uint8_t {
   SwappedAxes,           // the file's coordinates were read easting first
   VerticalKindUnknown,   // text: the vertical kind; assumed zenith
   NewSetupSuspected,     // instrument height changed without a new station
+  ReductionOutOfRange,   // a shot reduced to no finite coordinate below 10^10: no point
 };
 
 struct Warning {

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "survey/format.h"
+#include "survey/input.h"
 #include "tools/survey_messages.h"
 #include "tools/survey_options.h"
 
@@ -120,17 +121,18 @@ int Run(const survey_cli::Options& options) {
   if (!ReadInput(options.input, bytes, error)) return Fail(options.input, "cannot read: " + error);
   const std::string_view input(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 
-  const survey::Format* format = options.format;
-  if (!format) {
-    format = survey::DetectFormat(input);
-    if (!format) {
-      return Fail(options.input, "not in a known format (readers: " + ReaderNames() + ")");
-    }
+  const survey::InputReading reading = survey::ReadInput(input, options.format, options.read);
+  if (reading.problem == survey::InputProblem::Utf16)
+    return Fail(options.input, "UTF-16 text, which no reader takes; save it as UTF-8 or GBK");
+  if (reading.problem != survey::InputProblem::None)
+    return Fail(options.input, "not in a known format (readers: " + ReaderNames() + ")");
+  if (!options.format) {
+    const survey::Format* format = reading.format;
     std::fprintf(stderr, "%s: format: %.*s\n", Printable(options.input).c_str(),
                  static_cast<int>(format->name.size()), format->name.data());
   }
 
-  const survey::ReadResult read = format->read(input, options.read);
+  const survey::ReadResult& read = reading.result;
   PrintWarnings(options.input, read.warnings);
   if (read.points.empty()) return Fail(options.input, "no point in the input");
 

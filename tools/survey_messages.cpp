@@ -78,6 +78,8 @@ std::string WarningText(const survey::Warning& w) {
       return "vertical angle kind '" + text + "' unknown; zenith assumed";
     case WarningKind::NewSetupSuspected:
       return "instrument height changed without a new station: a new setup?";
+    case WarningKind::ReductionOutOfRange:
+      return "shot reduces to no finite coordinate below 10^10; no point made";
   }
   return "warning " + std::to_string(static_cast<int>(w.kind));
 }

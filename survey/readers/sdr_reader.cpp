@@ -10,6 +10,7 @@
 #include "survey/lines.h"
 #include "survey/number.h"
 #include "survey/readers/emit.h"
+#include "survey/readers/fields.h"
 #include "survey/readers/readers.h"
 #include "survey/reduction.h"
 
@@ -18,8 +19,7 @@ namespace {
 
 // A field by 1-based columns, blanks trimmed; empty where the line is shorter.
 std::string_view Field(std::string_view line, std::size_t from, std::size_t to) {
-  if (line.size() < from) return {};
-  return Trim(line.substr(from - 1, to - from + 1));
+  return Trim(Columns(line, from, to));
 }
 
 // Column spans of one record layout, as (from, to) pairs.
@@ -63,6 +63,7 @@ class SdrReader {
 
  private:
   const Layout* GuessLayout() const;
+  std::string_view ZeroVaNote();
   void Warn(WarningKind kind, std::string_view text = {}) {
     result_.warnings.push_back({kind, line_, std::string(text)});
   }
@@ -94,6 +95,9 @@ class SdrReader {
   VerticalKind vertical_ = VerticalKind::Zenith;
   double targetHeight_ = 0;
   bool reducedWarned_ = false;
+  // What a "Zero VA:" note says, looked up in the whole input once, at the first 01
+  // record that needs it: a long file has an 01 record for every setup.
+  std::optional<std::string_view> zeroVaNote_;
 };
 
 const Layout* SdrReader::GuessLayout() const {
@@ -250,14 +254,21 @@ void SdrReader::Instrument(std::string_view line) {
   } else {
     // A longer model name shifts the column; a note may say it instead.
     vertical_ = VerticalKind::Zenith;
-    std::size_t note = input_.find("Zero VA: ");
-    std::string_view said = note == std::string_view::npos ? "" : input_.substr(note + 9, 7);
+    const std::string_view said = ZeroVaNote();
     if (said.substr(0, 7) == "Horizon") {
       vertical_ = VerticalKind::Elevation;
     } else if (said.substr(0, 6) != "Zenith") {
       Warn(WarningKind::VerticalKindUnknown, Field(line, 51, 51));
     }
   }
+}
+
+std::string_view SdrReader::ZeroVaNote() {
+  if (!zeroVaNote_) {
+    const std::size_t note = input_.find("Zero VA: ");
+    zeroVaNote_ = note == std::string_view::npos ? "" : input_.substr(note + 9, 7);
+  }
+  return *zeroVaNote_;
 }
 
 void SdrReader::Station(std::string_view line) {

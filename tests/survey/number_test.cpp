@@ -24,6 +24,17 @@ TEST(NumberTest, DecimalFields) {
   EXPECT_EQ(Trim("\t a b \t"), "a b");
 }
 
+// No coordinate, distance or height reaches 10^10; angles have no such limit.
+TEST(NumberTest, LengthsOfTenToTheTenOrMoreAreDamaged) {
+  EXPECT_EQ(ParseDecimal("9999999999.999"), 9999999999.999);
+  EXPECT_EQ(ParseDecimal("-9999999999.999"), -9999999999.999);
+  for (const char* absurd : {"10000000000", "-10000000000.0", "12345678901234567",
+                             "12345678901234567890123456789012345678901234567890"}) {
+    EXPECT_FALSE(ParseDecimal(absurd)) << absurd;
+    EXPECT_TRUE(ParseAnyDecimal(absurd)) << absurd;
+  }
+}
+
 TEST(NumberTest, FixedRoundsHalfAwayFromZeroOnTheDecimalText) {
   const std::pair<double, const char*> three[] = {
       {512.345, "512.345"},
