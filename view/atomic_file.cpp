@@ -1,5 +1,6 @@
 #include "view/atomic_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -97,7 +98,11 @@ int ReadFileUpTo(const std::string& path, std::size_t limit, std::string& bytes)
   if (!S_ISREG(status.st_mode)) return kNotRegularFile;
   int error = 0;
   std::size_t size = 0;
-  bytes.resize(limit + 1);
+  // The size the file has now and one byte more, which finds its end (or that it grew)
+  // in the same loop; a buffer of `limit` would be zero-filled to that size on every
+  // read, however small the file.
+  const auto now = static_cast<std::size_t>(std::max<off_t>(status.st_size, 0));
+  bytes.resize(std::min(now, limit) + 1);
   while (size < bytes.size()) {
     const ssize_t got = ::read(fd, bytes.data() + size, bytes.size() - size);
     if (got < 0) {
@@ -107,6 +112,9 @@ int ReadFileUpTo(const std::string& path, std::size_t limit, std::string& bytes)
     }
     if (got == 0) break;
     size += static_cast<std::size_t>(got);
+    // A file that grew while it was read: room for more, up to the limit and one byte.
+    if (size == bytes.size() && size <= limit)
+      bytes.resize(std::min(std::max(bytes.size() * 2, std::size_t{4096}), limit + 1));
   }
   bytes.resize(error ? 0 : size);
   return error;

@@ -5,6 +5,7 @@
 
 #include "survey/lines.h"
 #include "survey/number.h"
+#include "survey/readers/emit.h"
 #include "survey/readers/fields.h"
 #include "survey/readers/readers.h"
 
@@ -18,22 +19,12 @@ DatFields Split(std::string_view line) { return SplitFields<6>(line, ','); }
 
 bool IsNumber(std::string_view field) { return ParseDecimal(field).has_value(); }
 
-// How many points the input can hold at most: a point takes a line, and six bytes at
-// least with its line end (`,,1,2`). Reserving that much keeps a large list from peaking
-// at three times its size while the vector grows; the byte bound and the cap keep a
-// pathological input (blank lines, commas) from asking for more than it needs.
-std::size_t PointsAtMost(std::string_view input) {
-  constexpr std::size_t kCap = std::size_t{1} << 24;
-  std::size_t lines = CountByte(input, '\n');
-  if (lines == 0) lines = CountByte(input, '\r');
-  return std::min({lines + 1, (input.size() + 1) / 6 + 1, kCap});
-}
-
 }  // namespace
 
 ReadResult ReadDat(std::string_view input, const ReadOptions&) {
   ReadResult result;
-  result.points.reserve(PointsAtMost(input));
+  // `,,1,2` and its line end: six bytes a point at least.
+  ReservePointPerLine(result, input, 6);
   LineCursor cursor(input);
   std::string_view line;
   long number = 0;

@@ -380,11 +380,8 @@ bool LooksLikeBlock(std::string_view line, bool& startsWithPointId) {
 
 ReadResult ReadGsi(std::string_view input, const ReadOptions& options) {
   ReadResult result;
-  // One point per line at most; reserving up front keeps a growing vector from holding
-  // twice the points at its peak.
-  std::size_t lines = CountByte(input, '\n');
-  if (lines == 0) lines = CountByte(input, '\r');
-  result.points.reserve(lines + 1);
+  // A point's line holds two 15-character words at least.
+  ReservePointPerLine(result, input, 32);
   GsiReader reader(options, result);
   FeedLines(input, reader);
   return result;

@@ -342,6 +342,8 @@ void SdrReader::Emit(std::string_view name, std::string_view code, const Xyz& at
 
 ReadResult ReadSdr(std::string_view input, const ReadOptions& options) {
   ReadResult result;
+  // A record with its type, a name and a number is 10 bytes at least.
+  ReservePointPerLine(result, input, 10);
   SdrReader reader(input, options, result);
   FeedLines(input, reader);
   return result;

@@ -1,6 +1,7 @@
 // Fields and lines as every reader takes them, and numbers as every writer writes them.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,29 @@ TEST(NumberTest, FixedRoundsHalfAwayFromZeroOnTheDecimalText) {
   std::string out = "x=";
   AppendFixed(out, 1.5, 2);
   EXPECT_EQ(out, "x=1.50");
+}
+
+// Values with five decimals, written with four: the reference rounds the decimal text's
+// integer digits half away from zero (n / 10, plus one where the dropped digit is 5 or
+// more), so ties such as 2.00005 (stored just below) and every magnitude are covered.
+TEST(NumberTest, FixedAgreesWithRoundingTheDecimalTextOnManyValues) {
+  std::uint64_t state = 12345;
+  auto next = [&] {
+    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+    return state >> 11;
+  };
+  for (int i = 0; i < 200000; ++i) {
+    const std::uint64_t scale[] = {100, 100000, 10000000, 1000000000, 100000000000000};
+    const std::uint64_t n = next() % scale[i % 5];
+    const bool negative = i % 3 == 0;
+    const double value = (negative ? -1.0 : 1.0) * static_cast<double>(n) / 1e5;
+    const std::uint64_t rounded = n / 10 + (n % 10 >= 5 ? 1 : 0);
+    std::string want = std::to_string(rounded / 10000) + ".";
+    const std::string fraction = std::to_string(rounded % 10000);
+    want += std::string(4 - fraction.size(), '0') + fraction;
+    if (negative && rounded != 0) want = "-" + want;
+    ASSERT_EQ(FormatFixed(value, 4), want) << n;
+  }
 }
 
 TEST(NumberTest, LinesEndAtCrLfLfOrCrAndStopAtCtrlZ) {
