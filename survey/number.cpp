@@ -13,9 +13,13 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 }  // namespace
 
 std::string_view Trim(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-  return text;
+  // Pointers rather than remove_prefix: fixed-column records pad every field with
+  // blanks, and readers trim each field of a million records.
+  const char* begin = text.data();
+  const char* end = begin + text.size();
+  while (begin != end && IsBlank(*begin)) ++begin;
+  while (end != begin && IsBlank(end[-1])) --end;
+  return {begin, static_cast<std::size_t>(end - begin)};
 }
 
 std::optional<double> ParseDecimal(std::string_view text) {
