@@ -17,7 +17,9 @@ using DatFields = Fields<6>;
 
 DatFields Split(std::string_view line) { return SplitFields<6>(line, ','); }
 
-bool IsNumber(std::string_view field) { return ParseDecimal(field).has_value(); }
+// The shape of a number: detection looks at the layout, and a value out of range is the
+// reader's warning to give, not a reason to take the file for another format.
+bool IsNumber(std::string_view field) { return ParseAnyDecimal(field).has_value(); }
 
 }  // namespace
 

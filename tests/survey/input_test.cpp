@@ -131,6 +131,12 @@ TEST(ReadInput, NumbersOfTenToTheTenOrMoreDamageTheirRecord) {
     std::erase_if(said, [](const auto& w) { return w.first == WarningKind::DefaultSettings; });
     EXPECT_EQ(said, damaged);
   }
+  // Detection goes by the layout: a dat file whose one row holds a 50-digit easting is
+  // still dat, and says why that row gives no point.
+  const InputReading detected = ReadInput("A,," + fifty + ",2.5,3\r\n", nullptr, {});
+  ASSERT_EQ(detected.problem, InputProblem::None);
+  EXPECT_EQ(detected.format->name, "dat");
+  EXPECT_EQ(KindsAndLines(detected.result.warnings), (Said{{WarningKind::DamagedRecord, 1}}));
 }
 
 }  // namespace
