@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 
 #include "survey/angle.h"
 #include "survey/lines.h"
@@ -57,12 +58,14 @@ class SdrReader {
   SdrReader(std::string_view input, const ReadOptions& options, ReadResult& result)
       : input_(input), result_(result), reduction_(options, result.warnings) {
     layout_ = GuessLayout();
+    NamesLookedUp();
   }
 
   void Line(std::string_view line, long number);
 
  private:
   const Layout* GuessLayout() const;
+  void NamesLookedUp();
   std::string_view ZeroVaNote();
   void Warn(WarningKind kind, std::string_view text = {}) {
     result_.warnings.push_back({kind, line_, std::string(text)});
@@ -98,6 +101,16 @@ class SdrReader {
   // What a "Zero VA:" note says, looked up in the whole input once, at the first 01
   // record that needs it: a long file has an 01 record for every setup.
   std::optional<std::string_view> zeroVaNote_;
+  // The names a station (02) or a backsight (07) record gives: only points of these
+  // names are ever looked up, so only they are remembered, instead of every shot of a
+  // long file.
+  struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view name) const {
+      return std::hash<std::string_view>{}(name);
+    }
+  };
+  std::unordered_set<std::string, NameHash, std::equal_to<>> lookedUp_;
 };
 
 const Layout* SdrReader::GuessLayout() const {
@@ -117,6 +130,18 @@ const Layout* SdrReader::GuessLayout() const {
     }
   }
   return longShots ? &kSdr33 : &kSdr2x;
+}
+
+void SdrReader::NamesLookedUp() {
+  LineCursor cursor(input_);
+  std::string_view line;
+  long number;
+  while (cursor.Next(line, number)) {
+    if (!line.empty() && line.front() == '\x02') line.remove_prefix(1);
+    const std::string_view type = line.substr(0, 2);
+    const Span span = type == "02" ? layout_->stationName : layout_->bsName;
+    if (type == "02" || type == "07") lookedUp_.emplace(Field(line, span.from, span.to));
+  }
 }
 
 void SdrReader::Line(std::string_view line, long number) {
@@ -334,7 +359,7 @@ void SdrReader::Shot(std::string_view line) {
 }
 
 void SdrReader::Emit(std::string_view name, std::string_view code, const Xyz& at, PointKind kind) {
-  if (!name.empty()) reduction_.Remember(name, at);
+  if (!name.empty() && lookedUp_.contains(name)) reduction_.Remember(name, at);
   AddPoint(result_, name, code, at, line_, kind);
 }
 
