@@ -114,7 +114,7 @@ std::optional<double> ParseAngle(std::string_view text, AngleUnit unit) {
     if (!degrees) return std::nullopt;
     return ToRadians(*degrees, AngleUnit::Degrees);
   }
-  const auto value = ParseDecimal(text);
+  const auto value = ParseAnyDecimal(text);
   if (!value) return std::nullopt;
   return ToRadians(*value, unit);
 }

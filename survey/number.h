@@ -6,9 +6,19 @@
 
 namespace survey {
 
+// No survey has a coordinate, distance or height of 10^10 or more in any unit: a field
+// that large is a damaged record (digits run together on a broken line, a wrong column),
+// and numbers past it would lose digits on the way through a double.
+inline constexpr double kLengthLimit = 1e10;
+// Below kLengthLimit in magnitude, and finite.
+inline bool PlausibleLength(double value) { return value < kLengthLimit && value > -kLengthLimit; }
+
 // Optional sign, digits, optional '.' and digits (blanks around are trimmed); anything
-// else is nothing: the record is damaged.
+// else is nothing: the record is damaged. For coordinates, distances and heights: a
+// magnitude of kLengthLimit or more is nothing too.
 std::optional<double> ParseDecimal(std::string_view text);
+// The same shape without a limit, for angles.
+std::optional<double> ParseAnyDecimal(std::string_view text);
 
 // The field with leading and trailing blanks (space, tab) removed.
 std::string_view Trim(std::string_view text);

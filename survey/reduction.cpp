@@ -4,6 +4,7 @@
 
 #include "survey/angle.h"
 #include "survey/format.h"
+#include "survey/number.h"
 
 namespace survey {
 namespace {
@@ -147,8 +148,6 @@ std::optional<Reduced> Reduction::Reduce(const Observation& shot, long line) {
   } else {
     return std::nullopt;
   }
-  if (!std::isfinite(d) || (dz && !std::isfinite(*dz))) return std::nullopt;
-
   const double alpha = NormaliseAngle(hz + omega_);
   Reduced out;
   out.horizontalDistance = d;
@@ -157,6 +156,13 @@ std::optional<Reduced> Reduction::Reduce(const Observation& shot, long line) {
   if (from.h && dz) {
     const double i = shot.instrumentHeight.value_or(instrumentHeight_);
     out.at.h = *from.h + i + *dz - shot.targetHeight;
+  }
+  // An overflow (or a sum of values each just below the limit) is no point: a writer
+  // would put "nan" or invented digits where the reader refuses them.
+  if (!PlausibleLength(out.at.e) || !PlausibleLength(out.at.n) ||
+      (out.at.h && !PlausibleLength(*out.at.h)) || (dz && !std::isfinite(*dz))) {
+    warnings_.push_back({WarningKind::ReductionOutOfRange, line, {}});
+    return std::nullopt;
   }
   return out;
 }

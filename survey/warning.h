@@ -30,6 +30,7 @@ enum class WarningKind : std::uint8_t {
   SwappedAxes,           // the file's coordinates were read easting first
   VerticalKindUnknown,   // text: the vertical kind; assumed zenith
   NewSetupSuspected,     // instrument height changed without a new station
+  ReductionOutOfRange,   // a shot reduced to no finite coordinate below 10^10: no point
   // What a writer changed; line: the first point it happened to.
   NameReplaced,          // text: a name's bytes, neither UTF-8 nor GBK; some became U+FFFD
   CodeReplaced,          // text: a code's bytes, neither UTF-8 nor GBK; some became U+FFFD

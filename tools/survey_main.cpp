@@ -10,10 +10,12 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <utility>
 
 #include "platform/files/file_ops.h"
 #include "platform/files/whole_file.h"
 #include "survey/format.h"
+#include "survey/input.h"
 #include "tools/survey_messages.h"
 #include "tools/survey_options.h"
 
@@ -114,15 +116,22 @@ void PrintWarnings(const std::string& input, survey::Warnings warnings) {
   }
 }
 
-// The input's format: the one given, or the one its content shows (said on stderr).
-const survey::Format* InputFormat(const survey_cli::Options& options, std::string_view input) {
-  if (options.format) return options.format;
-  const survey::Format* format = survey::DetectFormat(input);
-  if (format) {
+// The input read with the format given, or the one its content shows (said on stderr);
+// status 1 with the reason when there is none.
+int Read(const survey_cli::Options& options, std::string_view bytes, survey::ReadResult& read) {
+  survey::InputReading reading = survey::ReadInput(bytes, options.format, options.read);
+  if (reading.problem == survey::InputProblem::Utf16)
+    return Fail(options.input, "UTF-16 text, which no reader takes; save it as UTF-8 or GBK");
+  if (reading.problem != survey::InputProblem::None)
+    return Fail(options.input, "not in a known format (readers: " + ReaderNames() + ")");
+  if (!options.format) {
     std::fprintf(stderr, "%s: format: %.*s\n", Printable(options.input).c_str(),
-                 static_cast<int>(format->name.size()), format->name.data());
+                 static_cast<int>(reading.format->name.size()), reading.format->name.data());
   }
-  return format;
+  read = std::move(reading.result);
+  PrintWarnings(options.input, read.warnings);
+  if (read.points.empty()) return Fail(options.input, "no point in the input");
+  return 0;
 }
 
 // The points in the target format, or status 1 after naming every point that does not
@@ -154,12 +163,8 @@ int Run(const survey_cli::Options& options) {
   std::string bytes;
   std::string error;
   if (!ReadInput(options.input, bytes, error)) return Fail(options.input, "cannot read: " + error);
-  const survey::Format* format = InputFormat(options, bytes);
-  if (!format) return Fail(options.input, "not in a known format (readers: " + ReaderNames() + ")");
-
-  const survey::ReadResult read = format->read(bytes, options.read);
-  PrintWarnings(options.input, read.warnings);
-  if (read.points.empty()) return Fail(options.input, "no point in the input");
+  survey::ReadResult read;
+  if (const int status = Read(options, bytes, read)) return status;
   return Write(options, read);
 }
 

@@ -78,6 +78,8 @@ std::string WarningText(const survey::Warning& w) {
       return "vertical angle kind '" + text + "' unknown; zenith assumed";
     case WarningKind::NewSetupSuspected:
       return "instrument height changed without a new station: a new setup?";
+    case WarningKind::ReductionOutOfRange:
+      return "shot reduces to no finite coordinate below 10^10; no point made";
     case WarningKind::NameReplaced:
       return "name '" + text + "' is neither UTF-8 nor GBK; written with U+FFFD in its place";
     case WarningKind::CodeReplaced:

@@ -5,51 +5,35 @@
 
 #include "survey/lines.h"
 #include "survey/number.h"
+#include "survey/readers/emit.h"
+#include "survey/readers/fields.h"
 #include "survey/readers/readers.h"
 
 namespace survey {
 namespace {
 
-constexpr std::size_t kMaxFields = 5;
+// A point has four or five fields; a sixth (or more, kept in it) damages the line.
+using DatFields = Fields<6>;
 
-// Cuts `line` at commas into at most kMaxFields fields; the count goes past the limit
-// when the line has more, so that it can be refused.
-std::size_t SplitFields(std::string_view line, std::string_view (&fields)[kMaxFields]) {
-  std::size_t count = 0;
-  while (true) {
-    const std::size_t comma = line.find(',');
-    if (count < kMaxFields) fields[count] = line.substr(0, comma);
-    ++count;
-    if (comma == std::string_view::npos) return count;
-    line.remove_prefix(comma + 1);
-  }
-}
+DatFields Split(std::string_view line) { return SplitFields<6>(line, ','); }
 
-bool IsNumber(std::string_view field) { return ParseDecimal(field).has_value(); }
-
-// How many points the input can hold at most: a point takes a line, and six bytes at
-// least with its line end (`,,1,2`). Reserving that much keeps a large list from peaking
-// at three times its size while the vector grows; the byte bound and the cap keep a
-// pathological input (blank lines, commas) from asking for more than it needs.
-std::size_t PointsAtMost(std::string_view input) {
-  constexpr std::size_t kCap = std::size_t{1} << 24;
-  std::size_t lines = CountByte(input, '\n');
-  if (lines == 0) lines = CountByte(input, '\r');
-  return std::min({lines + 1, (input.size() + 1) / 6 + 1, kCap});
-}
+// The shape of a number: detection looks at the layout, and a value out of range is the
+// reader's warning to give, not a reason to take the file for another format.
+bool IsNumber(std::string_view field) { return ParseAnyDecimal(field).has_value(); }
 
 }  // namespace
 
 ReadResult ReadDat(std::string_view input, const ReadOptions&) {
   ReadResult result;
-  result.points.reserve(PointsAtMost(input));
+  // `,,1,2` and its line end: six bytes a point at least.
+  ReservePointPerLine(result, input, 6);
   LineCursor cursor(input);
   std::string_view line;
   long number = 0;
-  std::string_view fields[kMaxFields];
   while (cursor.Next(line, number)) {
     if (Trim(line).empty()) continue;
-    const std::size_t count = SplitFields(line, fields);
+    const DatFields fields = Split(line);
+    const std::size_t count = fields.count;
     std::optional<double> e, n, h;
     if (count == 4 || count == 5) {
       e = ParseDecimal(fields[2]);
@@ -75,12 +59,12 @@ int DetectDat(std::string_view input) {
   LineCursor cursor(input);
   std::string_view line;
   long number = 0;
-  std::string_view fields[kMaxFields];
   int looked = 0, rows = 0, codeNumeric = 0, heightNumeric = 0;
   while (looked < kLinesLooked && cursor.Next(line, number)) {
     if (Trim(line).empty()) continue;
     ++looked;
-    const std::size_t count = SplitFields(line, fields);
+    const DatFields fields = Split(line);
+    const std::size_t count = fields.count;
     if ((count != 4 && count != 5) || !IsNumber(fields[2]) || !IsNumber(fields[3])) continue;
     ++rows;
     if (IsNumber(fields[1])) ++codeNumeric;

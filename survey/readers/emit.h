@@ -2,6 +2,7 @@
 // What every reader does with what it found: a point appended to the result with the
 // input's bytes for its name and code, a warning with its line, an angle that warns
 // when its text is not one.
+#include <algorithm>
 #include <optional>
 #include <string_view>
 
@@ -21,6 +22,18 @@ inline void AddPoint(ReadResult& result, std::string_view name, std::string_view
   p.h = at.h;
   p.line = line;
   p.kind = kind;
+}
+
+// Room for one point a line, reserved before the pass: a large list then never peaks at
+// three times its size while the vector grows, nor touches its pages twice. Bounded by
+// the input's bytes at `bytesAtLeast` a point with its line end, and by a cap, so that a
+// pathological input (blank lines) does not ask for more than it can hold.
+inline void ReservePointPerLine(ReadResult& result, std::string_view input,
+                                std::size_t bytesAtLeast) {
+  constexpr std::size_t kCap = std::size_t{1} << 24;
+  std::size_t lines = CountByte(input, '\n');
+  if (lines == 0) lines = CountByte(input, '\r');
+  result.points.reserve(std::min({lines + 1, (input.size() + 1) / bytesAtLeast + 1, kCap}));
 }
 
 inline void AddWarning(Warnings& warnings, WarningKind kind, long line,

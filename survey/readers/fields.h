@@ -1,7 +1,9 @@
 #pragma once
 // Splitting a record into its fields without copying: the views point into the input.
-// Records with more fields than a reader knows keep the rest in the last field, so a
-// free text at the end (a note, a code holding the separator) stays whole.
+// Three ways, one each for the three kinds of record: fields between separators, tokens
+// between blanks, and fixed columns. Records with more fields than a reader knows keep
+// the rest in the last field, so a free text at the end (a note, a code holding the
+// separator) stays whole.
 #include <array>
 #include <cstddef>
 #include <string_view>
@@ -31,6 +33,25 @@ Fields<N> SplitFields(std::string_view line, char separator) {
   }
   fields.at[fields.count++] = line;
   return fields;
+}
+
+// The next blank-separated token of `rest` (blanks and tabs), and `rest` moved past
+// it; empty when only blanks are left.
+inline std::string_view NextToken(std::string_view& rest) {
+  std::size_t from = 0;
+  while (from < rest.size() && (rest[from] == ' ' || rest[from] == '\t')) ++from;
+  std::size_t to = from;
+  while (to < rest.size() && rest[to] != ' ' && rest[to] != '\t') ++to;
+  const std::string_view token = rest.substr(from, to - from);
+  rest.remove_prefix(to);
+  return token;
+}
+
+// Columns `first` to `last` of a fixed-column record, counted from 1 as the formats'
+// layouts count them, untrimmed; what the line holds of them where it is shorter.
+inline std::string_view Columns(std::string_view line, std::size_t first, std::size_t last) {
+  if (first == 0 || first > line.size() || last < first) return {};
+  return line.substr(first - 1, last - first + 1);
 }
 
 // ASCII-only, so a GBK or Latin-1 byte never matches by accident.

@@ -18,7 +18,9 @@
 
 #include "survey/angle.h"
 #include "survey/lines.h"
+#include "survey/number.h"
 #include "survey/readers/emit.h"
+#include "survey/readers/fields.h"
 #include "survey/readers/readers.h"
 #include "survey/reduction.h"
 
@@ -85,7 +87,7 @@ enum UnitBits : unsigned { kMetreBit = 1, kFootBit = 2 };
 class GsiReader {
  public:
   GsiReader(const ReadOptions& options, ReadResult& result)
-      : result_(result), reduction_(options, result.warnings) {}
+      : result_(result), reduction_(options, result) {}
 
   void Line(std::string_view line, long number);
 
@@ -125,7 +127,12 @@ void GsiReader::Line(std::string_view line, long number) {
   present_.reset();
   lineUnits_ = 0;
   while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
-  if (!line.empty() && line.front() == '*') line.remove_prefix(1);
+  const bool sixteen = !line.empty() && line.front() == '*';
+  if (sixteen) line.remove_prefix(1);
+  // Index, information, sign and 8 data characters, 16 on a GSI-16 line: a word cut
+  // short (an interrupted download, a half-typed line) would otherwise read as a
+  // different number.
+  const std::size_t wordSize = sixteen ? 23 : 15;
   int firstWi = -1;
   std::size_t at = 0;
   while (at < line.size()) {
@@ -133,7 +140,7 @@ void GsiReader::Line(std::string_view line, long number) {
     std::string_view token = line.substr(at, end - at);
     at = end + 1;
     if (token.empty()) continue;
-    if (token.size() < 7 || !IsDigit(token[0]) || !IsDigit(token[1])) {
+    if (token.size() != wordSize || !IsDigit(token[0]) || !IsDigit(token[1])) {
       Warn(WarningKind::DamagedRecord, token);
       return;
     }
@@ -161,21 +168,15 @@ void GsiReader::Line(std::string_view line, long number) {
 bool GsiReader::Digits(const Word& word, std::int64_t& n, bool& missing) {
   n = 0;
   missing = false;
-  if (word.data.empty() || word.data.size() > 18) {
-    Warn(WarningKind::DamagedRecord, word.text);
-    return false;
-  }
+  // The data are one or two runs of eight characters (the line checked their length).
   if constexpr (kEightAtOnce) {
-    // GSI-8 and GSI-16 data are one or two runs of eight digits.
-    if (word.data.size() % 8 == 0) {
-      const bool sixteen = word.data.size() == 16;
-      std::uint64_t first = 0, second = 0;
-      const char* p = word.data.data();
-      if (EightDigits(p, first) && (!sixteen || EightDigits(p + 8, second))) {
-        n = static_cast<std::int64_t>(sixteen ? first * 100000000 + second : first);
-        if (word.negative) n = -n;
-        return true;
-      }
+    const bool sixteen = word.data.size() == 16;
+    std::uint64_t first = 0, second = 0;
+    const char* p = word.data.data();
+    if (EightDigits(p, first) && (!sixteen || EightDigits(p + 8, second))) {
+      n = static_cast<std::int64_t>(sixteen ? first * 100000000 + second : first);
+      if (word.negative) n = -n;
+      return true;
     }
   }
   for (char c : word.data) {
@@ -223,9 +224,14 @@ bool GsiReader::Linear(int wi, std::optional<double>& out) {
       Warn(WarningKind::UnknownUnit, word.text.substr(0, 7));
       return false;
   }
+  const double value = static_cast<double>(n) / scale;
+  if (!PlausibleLength(value)) {
+    Warn(WarningKind::DamagedRecord, word.text);
+    return false;
+  }
   if (result_.unit == LinearUnit::Unknown) result_.unit = unit;
   lineUnits_ |= bit;
-  out = static_cast<double>(n) / scale;
+  out = value;
   return true;
 }
 
@@ -359,14 +365,8 @@ void GsiReader::Emit(std::string_view name, std::string_view code, const Xyz& at
 bool LooksLikeBlock(std::string_view line, bool& startsWithPointId) {
   if (!line.empty() && line.front() == '*') line.remove_prefix(1);
   startsWithPointId = line.size() >= 7 && line.substr(0, 2) == "11" && line[6] == '+';
-  std::size_t at = 0;
   int words = 0;
-  while (at < line.size()) {
-    std::size_t end = line.find(' ', at);
-    if (end == std::string_view::npos) end = line.size();
-    std::string_view word = line.substr(at, end - at);
-    at = end + 1;
-    if (word.empty()) continue;
+  for (std::string_view word = NextToken(line); !word.empty(); word = NextToken(line)) {
     if ((word.size() != 15 && word.size() != 23) || !IsDigit(word[0]) || !IsDigit(word[1]) ||
         (word[6] != '+' && word[6] != '-')) {
       return false;
@@ -380,11 +380,8 @@ bool LooksLikeBlock(std::string_view line, bool& startsWithPointId) {
 
 ReadResult ReadGsi(std::string_view input, const ReadOptions& options) {
   ReadResult result;
-  // One point per line at most; reserving up front keeps a growing vector from holding
-  // twice the points at its peak.
-  std::size_t lines = CountByte(input, '\n');
-  if (lines == 0) lines = CountByte(input, '\r');
-  result.points.reserve(lines + 1);
+  // A point's line holds two 15-character words at least.
+  ReservePointPerLine(result, input, 32);
   GsiReader reader(options, result);
   FeedLines(input, reader);
   return result;

@@ -5,11 +5,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 
 #include "survey/angle.h"
 #include "survey/lines.h"
 #include "survey/number.h"
 #include "survey/readers/emit.h"
+#include "survey/readers/fields.h"
 #include "survey/readers/readers.h"
 #include "survey/reduction.h"
 
@@ -18,8 +20,7 @@ namespace {
 
 // A field by 1-based columns, blanks trimmed; empty where the line is shorter.
 std::string_view Field(std::string_view line, std::size_t from, std::size_t to) {
-  if (line.size() < from) return {};
-  return Trim(line.substr(from - 1, to - from + 1));
+  return Trim(Columns(line, from, to));
 }
 
 // Column spans of one record layout, as (from, to) pairs.
@@ -57,12 +58,15 @@ class SdrReader {
   SdrReader(std::string_view input, const ReadOptions& options, ReadResult& result)
       : input_(input), result_(result), reduction_(options, result) {
     layout_ = GuessLayout();
+    NamesLookedUp();
   }
 
   void Line(std::string_view line, long number);
 
  private:
   const Layout* GuessLayout() const;
+  void NamesLookedUp();
+  std::string_view ZeroVaNote();
   // Numeric fields: false after a warning when the field is damaged; `out` empty when
   // the field is empty.
   bool Number(std::string_view line, Span span, std::optional<double>& out);
@@ -90,6 +94,19 @@ class SdrReader {
   VerticalKind vertical_ = VerticalKind::Zenith;
   double targetHeight_ = 0;
   bool reducedWarned_ = false;
+  // What a "Zero VA:" note says, looked up in the whole input once, at the first 01
+  // record that needs it: a long file has an 01 record for every setup.
+  std::optional<std::string_view> zeroVaNote_;
+  // The names a station (02) or a backsight (07) record gives: only points of these
+  // names are ever looked up, so only they are remembered, instead of every shot of a
+  // long file.
+  struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view name) const {
+      return std::hash<std::string_view>{}(name);
+    }
+  };
+  std::unordered_set<std::string, NameHash, std::equal_to<>> lookedUp_;
 };
 
 const Layout* SdrReader::GuessLayout() const {
@@ -109,6 +126,18 @@ const Layout* SdrReader::GuessLayout() const {
     }
   }
   return longShots ? &kSdr33 : &kSdr2x;
+}
+
+void SdrReader::NamesLookedUp() {
+  LineCursor cursor(input_);
+  std::string_view line;
+  long number;
+  while (cursor.Next(line, number)) {
+    if (!line.empty() && line.front() == '\x02') line.remove_prefix(1);
+    const std::string_view type = line.substr(0, 2);
+    const Span span = type == "02" ? layout_->stationName : layout_->bsName;
+    if (type == "02" || type == "07") lookedUp_.emplace(Field(line, span.from, span.to));
+  }
 }
 
 void SdrReader::Line(std::string_view line, long number) {
@@ -246,14 +275,21 @@ void SdrReader::Instrument(std::string_view line) {
   } else {
     // A longer model name shifts the column; a note may say it instead.
     vertical_ = VerticalKind::Zenith;
-    std::size_t note = input_.find("Zero VA: ");
-    std::string_view said = note == std::string_view::npos ? "" : input_.substr(note + 9, 7);
+    const std::string_view said = ZeroVaNote();
     if (said.substr(0, 7) == "Horizon") {
       vertical_ = VerticalKind::Elevation;
     } else if (said.substr(0, 6) != "Zenith") {
       AddWarning(result_.warnings, WarningKind::VerticalKindUnknown, line_, Field(line, 51, 51));
     }
   }
+}
+
+std::string_view SdrReader::ZeroVaNote() {
+  if (!zeroVaNote_) {
+    const std::size_t note = input_.find("Zero VA: ");
+    zeroVaNote_ = note == std::string_view::npos ? "" : input_.substr(note + 9, 7);
+  }
+  return *zeroVaNote_;
 }
 
 void SdrReader::Station(std::string_view line) {
@@ -321,7 +357,8 @@ void SdrReader::Shot(std::string_view line) {
   std::optional<Reduced> reduced = reduction_.Reduce(shot, line_);
   if (!reduced) return;
   const std::string_view name = Field(line, l.obsTarget.from, l.obsTarget.to);
-  if (!name.empty()) reduction_.RememberShot(name, reduced->at);
+  // Only names that a station or backsight record looks up are worth keeping.
+  if (!name.empty() && lookedUp_.contains(name)) reduction_.RememberShot(name, reduced->at);
   AddPoint(result_, name, Field(line, l.obsCode.from, l.obsCode.to), reduced->at, line_,
            PointKind::Observation);
 }
@@ -330,6 +367,8 @@ void SdrReader::Shot(std::string_view line) {
 
 ReadResult ReadSdr(std::string_view input, const ReadOptions& options) {
   ReadResult result;
+  // A record with its type, a name and a number is 10 bytes at least.
+  ReservePointPerLine(result, input, 10);
   SdrReader reader(input, options, result);
   FeedLines(input, reader);
   return result;

@@ -10,10 +10,6 @@
 namespace survey {
 namespace {
 
-std::string_view Columns(std::string_view line, std::size_t first, std::size_t last) {
-  return first - 1 < line.size() ? line.substr(first - 1, last - first + 1) : std::string_view{};
-}
-
 bool IsDigits(std::string_view text) {
   if (text.empty()) return false;
   for (char c : text)
@@ -29,18 +25,29 @@ bool Rec500(std::string_view line, ZeissRecord& r) {
   r.code = Trim(Columns(line, 29, 35));
   std::string_view rest = line.substr(36);
   while (r.count < r.values.size()) {
-    rest = Trim(rest);
-    if (rest.empty()) break;
-    const std::size_t a = std::min(rest.find(' '), rest.size());
     ZeissValue v;
-    v.type = rest.substr(0, a);
-    rest = Trim(rest.substr(a));
-    const std::size_t b = std::min(rest.find(' '), rest.size());
-    v.value = rest.substr(0, b);
-    rest = rest.substr(b);
+    v.type = NextToken(rest);
+    if (v.type.empty()) break;
+    v.value = NextToken(rest);
     r.values[r.count++] = v;
   }
   return true;
+}
+
+// A REC500 line: three blanks, then the 4-digit line counter.
+bool Rec500Counter(std::string_view line) {
+  return Columns(line, 1, 3) == "   " && IsDigits(Columns(line, 4, 7));
+}
+
+// Both an X and a Y among the line's type tokens, from column 37.
+bool Rec500Coordinates(std::string_view line) {
+  std::string_view rest = line.size() > 36 ? line.substr(36) : std::string_view{};
+  bool x = false, y = false;
+  for (std::string_view type = NextToken(rest); !type.empty(); NextToken(rest), type = NextToken(rest)) {
+    x = x || type == "X";
+    y = y || type == "Y";
+  }
+  return x && y;
 }
 
 }  // namespace
@@ -76,21 +83,28 @@ ReadResult ReadZeiss(std::string_view input, const ReadOptions& options) {
 }
 
 int DetectZeiss(std::string_view input) {
-  LineCursor cursor(input.substr(0, 8192));
+  LineCursor cursor(input.substr(0, 64 * 1024));
   std::string_view line;
   long number = 0;
   int hits = 0, lines = 0;
-  while (cursor.Next(line, number) && number <= 100) {
-    if (Trim(line).empty() || Trim(line) == "END") continue;
+  // REC500 may hold more station, orientation and polar lines (OR.COOR, POLAR, INPUT)
+  // than coordinates: a file of counted lines alone with coordinates on one is enough.
+  bool everyLineCounted = true, coordinates = false;
+  while (cursor.Next(line, number) && number <= 1000) {
+    if (Trim(line).empty()) continue;
+    if (Trim(line) == "END") break;
     ++lines;
     if (line.starts_with("For R4|") || line.starts_with("For R5|Adr")) {
       ++hits;
-    } else if (line.size() >= 37 && IsDigits(Columns(line, 4, 7)) &&
-               (line.find(" X ") != std::string_view::npos ||
-                line.find(" Y ") != std::string_view::npos)) {
+      everyLineCounted = false;
+    } else if (!Rec500Counter(line)) {
+      everyLineCounted = false;
+    } else if (Rec500Coordinates(line)) {
       ++hits;
+      coordinates = true;
     }
   }
+  if (lines > 0 && everyLineCounted && coordinates) return 85;
   return hits > 0 && hits * 2 >= lines ? 85 : 0;
 }
 

@@ -6,16 +6,16 @@
 #include "survey/angle.h"
 #include "survey/number.h"
 #include "survey/readers/emit.h"
+#include "survey/readers/fields.h"
 
 namespace survey {
 
 ZeissValue ZeissValueBlock(std::string_view block) {
   ZeissValue v;
   v.type = Trim(block.substr(0, 2));
-  std::string_view rest = Trim(block.substr(std::min<std::size_t>(2, block.size())));
-  const std::size_t blank = std::min(rest.find(' '), rest.size());
-  v.value = rest.substr(0, blank);
-  v.unit = Trim(rest.substr(blank));
+  std::string_view rest = block.substr(std::min<std::size_t>(2, block.size()));
+  v.value = NextToken(rest);
+  v.unit = Trim(rest);
   return v;
 }
 

@@ -76,6 +76,23 @@ TEST(GsiReader, FeetWordsStayFeet) {
   EXPECT_EQ(read.unit, survey::LinearUnit::Foot);
 }
 
+// The instrument's northing 0.010 off a shot due north of the station (Hz 0, zenith
+// 100 gon, s 100.000): 10 mm in metres is a mismatch, 0.010 ft (3.0 mm) is not.
+TEST(GsiReader, TheInstrumentCheckIsFiveMillimetresInFeetToo) {
+  for (const char unit : {'0', '1'}) {
+    SCOPED_TRACE(unit);
+    std::string text =
+        "110001+000000S1 84..1u+00000000 85..1u+00000000 86..1u+00000000\n"
+        "110002+000000P1 21.102+00000000 22.102+10000000 31..0u+00100000 "
+        "81..0u+00000000 82..0u+00100010 83..0u+00000000\n";
+    std::replace(text.begin(), text.end(), 'u', unit);
+    const survey::ReadResult read = survey::ReadGsi(text, {});
+    ASSERT_EQ(read.points.size(), 2u);
+    EXPECT_EQ(KindsAndLines(read.warnings),
+              unit == '0' ? Said{{WarningKind::InstrumentMismatch, 2}} : Said{});
+  }
+}
+
 TEST(GsiReader, GarbageIsWarnedNotFatal) {
   survey::ReadResult read = survey::ReadGsi(
       "\xb5\xe3 \xff\n110001+000000A1 81..10+00001000 82..10+00002000\n\x1a junk", {});
@@ -83,13 +100,53 @@ TEST(GsiReader, GarbageIsWarnedNotFatal) {
   EXPECT_EQ(KindsAndLines(read.warnings), (Said{{WarningKind::DamagedRecord, 1}}));
 }
 
-// Words that end right after their sign: an empty point id or code is an empty text, an
-// empty number damages its record.
+// Words that end right after their sign are cut short like any other: each line is a
+// damaged record.
 TEST(GsiReader, WordsWithoutDataCharacters) {
   survey::ReadResult read = survey::ReadGsi(ReadFixture("gsi/empty_words.gsi"), {});
-  ExpectPoints(read.points, {{"", "", PointKind::Coordinate, 1, 2, std::nullopt, 1},
-                             {"A2", "", PointKind::Coordinate, 3, 4, std::nullopt, 2}});
-  EXPECT_EQ(KindsAndLines(read.warnings), (Said{{WarningKind::DamagedRecord, 3}}));
+  EXPECT_TRUE(read.points.empty());
+  EXPECT_EQ(KindsAndLines(read.warnings), (Said{{WarningKind::DamagedRecord, 1},
+                                                {WarningKind::DamagedRecord, 2},
+                                                {WarningKind::DamagedRecord, 3}}));
+}
+
+// A data field is 8 characters on a GSI-8 line and 16 on a `*` line. A word cut short
+// (an interrupted download) read as digits would be another number: 31..00+001 a slope
+// of 1 mm, 21.102+150000 Hz 1.5 gon. Lengths of 10^10 or more are damaged too.
+TEST(GsiReader, WordsOfAnyOtherLengthDamageTheirLine) {
+  struct Case {
+    const char* line;
+    const char* word;  // the warning's text
+  };
+  const Case cases[] = {
+      {"110002+000000P1 21.102+15000000 22.102+09500000 31..00+001", "31..00+001"},
+      {"110002+000000P1 21.102+150000 22.102+09500000 31..00+00123456", "21.102+150000"},
+      {"110002+000000P1 21.102+15000000 22.102+09500000 31..00+00123456 87..10+000018",
+       "87..10+000018"},
+      {"110002+000000P1 21.102+15000000 22.102+09500000 31..00+001234567", "31..00+001234567"},
+      {"110002+0000P1 81..10+00001000 82..10+00002000", "110002+0000P1"},
+      // A GSI-8 word on a GSI-16 line, and a GSI-16 word on a GSI-8 line.
+      {"*110002+00000000000000C1 81..10+00001000 82..10+0000000000002000", "81..10+00001000"},
+      {"110002+000000C1 81..10+0000000000001000 82..10+00002000", "81..10+0000000000001000"},
+      // 10^13 mm is 10^10 m.
+      {"*110002+00000000000000C1 81..10+0010000000000000 82..10+0000000000002000",
+       "81..10+0010000000000000"},
+  };
+  const std::string station = "110001+000000S1 84..10+01000000 85..10+02000000 86..10+00050000\r\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const survey::ReadResult read = survey::ReadGsi(station + c.line + "\r\n", {});
+    ASSERT_EQ(read.points.size(), 1u);  // the station alone
+    EXPECT_EQ(KindsAndLines(read.warnings), (Said{{WarningKind::DamagedRecord, 2}}));
+    EXPECT_EQ(read.warnings.at(0).text, c.word);
+  }
+
+  // Just below the limit: 9,999,999,999.999 m is still a coordinate.
+  const survey::ReadResult read = survey::ReadGsi(
+      "*110002+00000000000000C1 81..10+0009999999999999 82..10+0000000000002000\r\n", {});
+  ExpectPoints(read.points,
+               {{"C1", "", PointKind::Coordinate, 9999999999.999, 2, std::nullopt, 1}});
+  EXPECT_TRUE(read.warnings.empty());
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,17 @@ TEST(NumberTest, DecimalFields) {
     EXPECT_FALSE(ParseDecimal(bad)) << bad;
   }
   EXPECT_EQ(Trim("\t a b \t"), "a b");
+}
+
+// No coordinate, distance or height reaches 10^10; angles have no such limit.
+TEST(NumberTest, LengthsOfTenToTheTenOrMoreAreDamaged) {
+  EXPECT_EQ(ParseDecimal("9999999999.999"), 9999999999.999);
+  EXPECT_EQ(ParseDecimal("-9999999999.999"), -9999999999.999);
+  for (const char* absurd : {"10000000000", "-10000000000.0", "12345678901234567",
+                             "12345678901234567890123456789012345678901234567890"}) {
+    EXPECT_FALSE(ParseDecimal(absurd)) << absurd;
+    EXPECT_TRUE(ParseAnyDecimal(absurd)) << absurd;
+  }
 }
 
 TEST(NumberTest, FixedRoundsHalfAwayFromZeroOnTheDecimalText) {
@@ -52,6 +64,29 @@ TEST(NumberTest, FixedRoundsHalfAwayFromZeroOnTheDecimalText) {
   }
   // The largest double still has all of its 309 whole digits.
   EXPECT_EQ(FormatFixed(1.7976931348623157e308, 1).size(), 311u);
+}
+
+// Values with five decimals, written with four: the reference rounds the decimal text's
+// integer digits half away from zero (n / 10, plus one where the dropped digit is 5 or
+// more), so ties such as 2.00005 (stored just below) and every magnitude are covered.
+TEST(NumberTest, FixedAgreesWithRoundingTheDecimalTextOnManyValues) {
+  std::uint64_t state = 12345;
+  auto next = [&] {
+    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+    return state >> 11;
+  };
+  for (int i = 0; i < 200000; ++i) {
+    const std::uint64_t scale[] = {100, 100000, 10000000, 1000000000, 100000000000000};
+    const std::uint64_t n = next() % scale[i % 5];
+    const bool negative = i % 3 == 0;
+    const double value = (negative ? -1.0 : 1.0) * static_cast<double>(n) / 1e5;
+    const std::uint64_t rounded = n / 10 + (n % 10 >= 5 ? 1 : 0);
+    std::string want = std::to_string(rounded / 10000) + ".";
+    const std::string fraction = std::to_string(rounded % 10000);
+    want += std::string(4 - fraction.size(), '0') + fraction;
+    if (negative && rounded != 0) want = "-" + want;
+    ASSERT_EQ(FormatFixed(value, 4), want) << n;
+  }
 }
 
 TEST(NumberTest, LinesEndAtCrLfLfOrCrAndStopAtCtrlZ) {

@@ -211,6 +211,23 @@ TEST_F(ReductionTest, ShotsThatMakeNoPointAndShotsWithoutHeight) {
   EXPECT_TRUE(warnings.empty());
 }
 
+// Each value below 10^10, their sum not: E = 9e9 + 2e9 sin 100 gon = 1.1e10. A height
+// beyond the limit and an overflow to infinity make no point either; each warns.
+TEST_F(ReductionTest, ShotsReducedBeyondTheLengthLimitMakeNoPoint) {
+  reduction.SetStation("S", Xyz{9e9, 0, 0}, 0, 1);
+  reduction.SetOriented();
+  EXPECT_FALSE(reduction.Reduce({.hz = Gon(100), .vertical = Gon(100), .slope = 2e9}, 2));
+  EXPECT_FALSE(reduction.Reduce({.hz = 0, .vertical = Gon(0.0001), .horizontal = 1e9}, 3));
+  ExpectAt(reduction.Reduce({.hz = Gon(300), .vertical = Gon(100), .slope = 2e9}, 4), 7e9, 0, 0);
+  reduction.SetStation("T", Xyz{0, 0, 0}, 0, 5);
+  reduction.SetOriented();
+  EXPECT_FALSE(reduction.Reduce(
+      {.hz = 0, .vertical = Gon(100), .horizontal = 1e308, .heightDiff = 1e308}, 6));
+  EXPECT_EQ(Kinds(warnings), std::vector<WarningKind>(3, WarningKind::ReductionOutOfRange));
+  EXPECT_EQ(warnings.at(0).line, 2);
+  EXPECT_EQ(warnings.at(2).line, 6);
+}
+
 TEST_F(ReductionTest, PointsAreRememberedByNameLatestWins) {
   reduction.Remember("B1", Xyz{1, 2, 3});
   reduction.Remember("B1", Xyz{4, 5, std::nullopt});

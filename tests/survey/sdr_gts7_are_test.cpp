@@ -46,6 +46,28 @@ TEST(SdrReader, Sdr2xWithoutHeader) {
             (Said{{WarningKind::DefaultSettings, 0}, {WarningKind::DamagedRecord, 4}}));
 }
 
+// A traverse: the second station is a shot from the first, and orients on the first.
+// S2 = S1 + 10 m east (Hz 90° from north); from S2, the backsight S1 lies due west
+// (azimuth 270°), read 0, so Hz 90° is azimuth 0: P1 is 5 m north of S2.
+TEST(SdrReader, AStationWithoutCoordinatesIsAnEarlierShot) {
+  const survey::ReadResult read = survey::ReadSdr(
+      "00NMSDR33 V04-04.02     01-Mar-25 10:00 111111\r\n"
+      "08KIB1              2100.000        1000.000        50.000\r\n"
+      "02KIS1              2000.000        1000.000        50.000          0.000\r\n"
+      "07KIS1              B1                              0.0000\r\n"
+      "09F1S1              S2              10.000          90.0000         90.0000\r\n"
+      "02KIS2                                                              0.000\r\n"
+      "07KIS2              S1                              0.0000\r\n"
+      "09F1S2              P1              5.000           90.0000         90.0000\r\n",
+      {});
+  ExpectPoints(read.points, {{"B1", "", PointKind::Coordinate, 1000, 2100, 50, 2},
+                             {"S1", "", PointKind::Station, 1000, 2000, 50, 3},
+                             {"S2", "", PointKind::Observation, 1010, 2000, 50, 5},
+                             {"S2", "", PointKind::Station, 1010, 2000, 50, 6},
+                             {"P1", "", PointKind::Observation, 1010, 2005, 50, 8}});
+  EXPECT_TRUE(read.warnings.empty());
+}
+
 // The same shot as SDR's above, worked the same way.
 TEST(Gts7Reader, BacksightFromCoordinates) {
   survey::ReadResult read = survey::ReadGts7(ReadFixture("gts7/backsight_by_coordinates.gt7"), {});

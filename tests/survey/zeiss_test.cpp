@@ -39,12 +39,25 @@ TEST(ZeissReader, Rec500AndR4) {
 }
 
 TEST(ZeissReader, Detects) {
-  for (const char* fixture : {"zeiss/r5.r5", "zeiss/rec500.rec"}) {
+  // The second REC500 file has more orientation, polar and input lines than
+  // coordinates: every line counted is enough, with X and Y on one of them.
+  for (const char* fixture :
+       {"zeiss/r5.r5", "zeiss/rec500.rec", "zeiss/rec500_orientation_lines.rec"}) {
     const Format* format = DetectFormat(ReadFixture(fixture));
     ASSERT_NE(format, nullptr) << fixture;
     EXPECT_EQ(format->name, "zeiss") << fixture;
   }
   EXPECT_EQ(DetectZeiss(ReadFixture("m5/polar.m5")), 0);
+  // Counted lines without coordinates, or one line without its counter, are not enough.
+  EXPECT_EQ(DetectZeiss("   0001 OR.COOR            1\r\n   0002 POLAR              1\r\n"), 0);
+  EXPECT_EQ(DetectZeiss("   0001 OR.COOR            1\r\n"
+                        "   0002                   1S        X     2000.000 Y     1000.000\r\n"
+                        "0003 POLAR              1\r\n   0004 INPUT              1\r\n"),
+            0);
+  const ReadResult r = ReadZeiss(ReadFixture("zeiss/rec500_orientation_lines.rec"), {});
+  const Expected want[] = {{"1", "", K::Station, 1000, 2000, 50, 2},
+                           {"12", "", K::Coordinate, 1005, 2010, 50.5, 6}};
+  ExpectPoints(r.points, want);
 }
 
 }  // namespace

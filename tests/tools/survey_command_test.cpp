@@ -153,6 +153,13 @@ TEST_F(SurveyCommandTest, InputFailuresAreStatusOneWithOneLine) {
   Spit(Path("text.txt"), "nothing a surveyor wrote\n");
   Spit(Path("damaged.dat"), "A,,1,x,3\r\nB,,y,2,3\r\n");
   Spit(Path("empty.dat"), "");
+  // "A,,1,2,3" as Windows Notepad saves "Unicode": UTF-16 little-endian after its mark.
+  Spit(Path("notepad.dat"), std::string("\xFF\xFE"
+                                        "A\0,\0,\0"
+                                        "1\0,\0"
+                                        "2\0,\0"
+                                        "3\0",
+                                        18));
   struct Case {
     std::vector<std::string> args;
     std::string err;
@@ -167,6 +174,10 @@ TEST_F(SurveyCommandTest, InputFailuresAreStatusOneWithOneLine) {
        "tevra-survey: damaged.dat: no point in the input\n"},
       {{"read", "--format", "dat", "empty.dat"},
        "tevra-survey: empty.dat: no point in the input\n"},
+      {{"read", "notepad.dat"},
+       "tevra-survey: notepad.dat: UTF-16 text, which no reader takes; save it as UTF-8 or GBK\n"},
+      {{"read", "--format", "dat", "notepad.dat"},
+       "tevra-survey: notepad.dat: UTF-16 text, which no reader takes; save it as UTF-8 or GBK\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args[c.args.size() - 1]);

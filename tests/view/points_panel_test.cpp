@@ -104,6 +104,22 @@ TEST_F(PointsPanelTest, TableAndWarningsShowTheReadingAndSortingKeepsInputOrder)
   ASSERT_TRUE(WaitUntil([&] { return panel->IsCurrent(); }, seconds(10), Pump));
   EXPECT_EQ(panel->Summary()->text(), "gsi：没有读到坐标点");
   EXPECT_TRUE(panel->Points().empty());
+
+  // After a UTF-8 mark the text is UTF-8 (点 is E7 82 B9), shown from its GBK bytes; a
+  // UTF-16 text is named as such.
+  panel->FormatBox()->setCurrentIndex(panel->FormatBox()->findData("auto"));
+  ASSERT_TRUE(WaitUntil([&] { return panel->IsCurrent(); }, seconds(10), Pump));
+  Load(
+      "\xEF\xBB\xBFname,code,kind,E,N,H,line\r\n\xE7\x82\xB9"
+      "1,,PT,1.5,2.5,3,2\r\n");
+  EXPECT_EQ(Cell(0, M::kName), QString::fromUtf8("点1"));
+  EXPECT_EQ(panel->Summary()->text(), "csv：1 个点");
+  Load(
+      std::string("\xFF\xFE"
+                  "A\0,\0,\0"
+                  "1\0",
+                  10));
+  EXPECT_EQ(panel->Summary()->text(), "UTF-16 文本无法读取：请另存为 UTF-8 或 GBK");
 }
 
 // The field shows the origin in use: what it takes, as it is kept; a refused text is put

@@ -22,6 +22,7 @@
 #include "view/points/plan_widget.h"
 #include "view/points/point_table_model.h"
 #include "view/points/warning_list_model.h"
+#include "view/points/warning_words.h"
 #include "view/tevra_view.h"
 
 namespace tevra {
@@ -269,6 +270,8 @@ void CPointsPanel::Show(std::shared_ptr<const points::PointsReading> reading) {
   QString text;
   if (shown_->empty) {
     text = QString();
+  } else if (shown_->utf16) {
+    text = points::Utf16Words();
   } else if (shown_->format.empty()) {
     text = format_ == points::kAutoFormat ? QStringLiteral("无法识别数据格式")
                                           : QStringLiteral("所选格式无法读取");

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "survey/input.h"
 #include "survey/lines.h"
 #include "survey/number.h"
 
@@ -14,11 +15,13 @@ PointsReading ReadPoints(std::string bytes, std::string_view format,
   reading.empty = bytes.empty();
   if (reading.empty) return reading;
 
-  const survey::Format* reader = format == kAutoFormat ? survey::DetectFormat(bytes)
-                                                       : survey::FindFormat(format);
-  if (!reader || !reader->read) return reading;
-  reading.format = reader->name;
-  survey::ReadResult result = reader->read(bytes, options);
+  const survey::Format* chosen = format == kAutoFormat ? nullptr : survey::FindFormat(format);
+  if (format != kAutoFormat && (!chosen || !chosen->read)) return reading;
+  survey::InputReading input = survey::ReadInput(bytes, chosen, options);
+  reading.utf16 = input.problem == survey::InputProblem::Utf16;
+  if (!input.format) return reading;
+  reading.format = input.format->name;
+  survey::ReadResult& result = input.result;
   reading.points = std::move(result.points);
   reading.warnings = std::move(result.warnings);
   reading.unit = result.unit;

@@ -23,6 +23,7 @@ struct PointsReading {
   survey::LinearUnit unit = survey::LinearUnit::Unknown;
   std::string format;  // the reader used; empty when none could read the text
   bool empty = false;  // the text holds no byte at all
+  bool utf16 = false;  // UTF-16 text, which no reader takes
   // Byte offset where each engine line starts, from line 1, and one past the last
   // line's end; lineStarts[n - 1] .. lineEnds[n - 1] is line n without its line end.
   std::vector<std::size_t> lineStarts;

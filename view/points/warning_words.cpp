@@ -61,6 +61,8 @@ QString WarningWords(const survey::Warning& w) {
       return QStringLiteral("未知的竖直角类型“%1”；按天顶距处理").arg(text);
     case WarningKind::NewSetupSuspected:
       return QStringLiteral("仪器高改变但没有新测站：是否重新设站？");
+    case WarningKind::ReductionOutOfRange:
+      return QStringLiteral("观测算得的坐标不是有限值或超过 10^10；未生成点");
     case WarningKind::NameReplaced:
       return QStringLiteral("点名“%1”既不是 UTF-8 也不是 GBK；无法表示的字节写作 U+FFFD").arg(text);
     case WarningKind::CodeReplaced:
@@ -77,5 +79,7 @@ QString WarningWords(const survey::Warning& w) {
   }
   return QStringLiteral("警告 %1").arg(static_cast<int>(w.kind));
 }
+
+QString Utf16Words() { return QStringLiteral("UTF-16 文本无法读取：请另存为 UTF-8 或 GBK"); }
 
 }  // namespace tevra::points

@@ -10,5 +10,7 @@ namespace tevra::points {
 // One line: names and codes from the input shown from code page 936, control bytes as
 // their stand-ins, so that a warning stays on its row.
 QString WarningWords(const survey::Warning& warning);
+// What the panel says of UTF-16 text, which no reader takes.
+QString Utf16Words();
 
 }  // namespace tevra::points
