@@ -40,28 +40,6 @@ const char* Ellipsoid(ChineseDatum datum) {
   return "GRS80";
 }
 
-// A parameter of a CRS's map projection by its EPSG code, converted to degrees or metres.
-std::optional<double> Parameter(const PJ* conversion, const char* epsg_code) {
-  PJ_CONTEXT* ctx = ThreadContext();
-  const int count = proj_coordoperation_get_param_count(ctx, conversion);
-  for (int i = 0; i < count; ++i) {
-    const char* code = nullptr;
-    double value = 0;
-    double factor = 1;
-    const char* category = nullptr;
-    if (!proj_coordoperation_get_param(ctx, conversion, i, nullptr, nullptr, &code, &value,
-                                       nullptr, &factor, nullptr, nullptr, nullptr, &category)) {
-      continue;
-    }
-    if (code == nullptr || std::string(code) != epsg_code) continue;
-    if (category != nullptr && std::string(category) == "angular") {
-      return value * factor * 180.0 / M_PI;
-    }
-    return value * factor;
-  }
-  return std::nullopt;
-}
-
 bool Near(std::optional<double> value, double expected) {
   return value && std::abs(*value - expected) < 1e-7;
 }
@@ -81,10 +59,10 @@ std::optional<std::string> FindByName(const std::string& name, const Expected& e
     if (!conversion) continue;
     // EPSG parameter codes: 8802 longitude of natural origin, 8805 scale factor,
     // 8806 false easting, 8807 false northing.
-    if (Near(Parameter(conversion.get(), "8802"), expected.central_meridian) &&
-        Near(Parameter(conversion.get(), "8805"), expected.scale) &&
-        Near(Parameter(conversion.get(), "8806"), expected.false_easting) &&
-        Near(Parameter(conversion.get(), "8807"), expected.false_northing)) {
+    if (Near(ProjectionParameter(conversion.get(), "8802"), expected.central_meridian) &&
+        Near(ProjectionParameter(conversion.get(), "8805"), expected.scale) &&
+        Near(ProjectionParameter(conversion.get(), "8806"), expected.false_easting) &&
+        Near(ProjectionParameter(conversion.get(), "8807"), expected.false_northing)) {
       found = std::string("EPSG:") + proj_get_id_code(crs.get(), 0);
     }
   }

@@ -128,6 +128,27 @@ std::optional<Crs> Crs::Create(std::string_view text, std::string* error) {
   return crs;
 }
 
+std::optional<double> ProjectionParameter(const PJ* conversion, const char* epsg_code) {
+  PJ_CONTEXT* ctx = ThreadContext();
+  const int count = proj_coordoperation_get_param_count(ctx, conversion);
+  for (int i = 0; i < count; ++i) {
+    const char* code = nullptr;
+    double value = 0;
+    double factor = 1;
+    const char* category = nullptr;
+    if (!proj_coordoperation_get_param(ctx, conversion, i, nullptr, nullptr, &code, &value,
+                                       nullptr, &factor, nullptr, nullptr, nullptr, &category)) {
+      continue;
+    }
+    if (code == nullptr || std::string(code) != epsg_code) continue;
+    if (category != nullptr && std::string(category) == "angular") {
+      return value * factor * 180.0 / M_PI;
+    }
+    return value * factor;
+  }
+  return std::nullopt;
+}
+
 PjPtr Crs::MakePj() const { return PjPtr(proj_create(ThreadContext(), text_.c_str())); }
 
 std::vector<CrsEntry> ListCrs(const std::vector<std::string>& words) {

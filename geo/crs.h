@@ -62,6 +62,10 @@ class Crs {
 // else the CRS itself (a new reference each time).
 PjPtr HorizontalPart(const PJ* crs);
 
+// A parameter of a map projection (a projected CRS's conversion) by its EPSG code ("8806":
+// false easting), in degrees or metres; nothing where it has none.
+std::optional<double> ProjectionParameter(const PJ* conversion, const char* epsg_code);
+
 struct CrsEntry {
   std::string code;  // "EPSG:4548"
   std::string name;  // "CGCS2000 / 3-degree Gauss-Kruger CM 117E"
