@@ -151,31 +151,42 @@ std::optional<double> ProjectionParameter(const PJ* conversion, const char* epsg
 
 PjPtr Crs::MakePj() const { return PjPtr(proj_create(ThreadContext(), text_.c_str())); }
 
+// Every EPSG CRS of PROJ's database, deprecated ones left out, in the order of their codes:
+// read once, as a search-as-you-type list asks many times and the database does not change.
+const std::vector<CrsEntry>& AllEpsgCrs() {
+  static const std::vector<CrsEntry> all = [] {
+    PROJ_CRS_LIST_PARAMETERS* params = proj_get_crs_list_parameters_create();
+    params->allow_deprecated = 0;
+    int count = 0;
+    PROJ_CRS_INFO** list =
+        proj_get_crs_info_list_from_database(ThreadContext(), "EPSG", params, &count);
+    proj_get_crs_list_parameters_destroy(params);
+    std::vector<CrsEntry> entries;
+    for (int i = 0; i < count; ++i) {
+      if (list[i]->deprecated) continue;
+      entries.push_back({std::string(list[i]->auth_name) + ":" + list[i]->code, list[i]->name});
+    }
+    proj_crs_info_list_destroy(list);
+    std::stable_sort(entries.begin(), entries.end(), [](const CrsEntry& a, const CrsEntry& b) {
+      return std::atol(a.code.c_str() + 5) < std::atol(b.code.c_str() + 5);
+    });
+    return entries;
+  }();
+  return all;
+}
+
 std::vector<CrsEntry> ListCrs(const std::vector<std::string>& words) {
-  PJ_CONTEXT* ctx = ThreadContext();
-  PROJ_CRS_LIST_PARAMETERS* params = proj_get_crs_list_parameters_create();
-  params->allow_deprecated = 0;
-  int count = 0;
-  PROJ_CRS_INFO** list = proj_get_crs_info_list_from_database(ctx, "EPSG", params, &count);
-  proj_get_crs_list_parameters_destroy(params);
   std::vector<std::string> lowered;
   for (const std::string& word : words) lowered.push_back(Lower(word));
   std::vector<CrsEntry> found;
-  for (int i = 0; i < count; ++i) {
-    const PROJ_CRS_INFO& info = *list[i];
-    if (info.deprecated) continue;
-    CrsEntry entry{std::string(info.auth_name) + ":" + info.code, info.name};
+  for (const CrsEntry& entry : AllEpsgCrs()) {
     const std::string code = Lower(entry.code);
     const std::string name = Lower(entry.name);
     const bool all = std::all_of(lowered.begin(), lowered.end(), [&](const std::string& w) {
       return code.find(w) != std::string::npos || name.find(w) != std::string::npos;
     });
-    if (all) found.push_back(std::move(entry));
+    if (all) found.push_back(entry);
   }
-  proj_crs_info_list_destroy(list);
-  std::stable_sort(found.begin(), found.end(), [](const CrsEntry& a, const CrsEntry& b) {
-    return std::atol(a.code.c_str() + 5) < std::atol(b.code.c_str() + 5);
-  });
   return found;
 }
 

@@ -144,7 +144,8 @@ bool AddFields(OGRLayer* layer, const Plan& plan) {
 }
 
 std::string Description(const std::string& code, const survey::Point& p) {
-  std::string text = "code: " + code + ", kind: " + survey::KindCode(p.kind);
+  std::string text = code.empty() ? std::string() : "code: " + code + ", ";
+  text += std::string("kind: ") + survey::KindCode(p.kind);
   if (p.h) {
     char height[48];
     std::snprintf(height, sizeof height, "%.4f", *p.h);

@@ -174,6 +174,7 @@ TEST(WriteGis, KmlPlacemarksStyledByKindAndClampedToTheGround) {
   for (const char* part : {"<Style id=\"ST\">", "<Style id=\"PT\">", "<Style id=\"PO\">",
                            "<styleUrl>#ST</styleUrl>", "<styleUrl>#PO</styleUrl>",
                            "<name>K1</name>", "<description>code: 控制, kind: ST, H: 50.5000",
+                           "<description>kind: PT, H: 49.0000</description>",
                            "<altitudeMode>clampToGround</altitudeMode>"}) {
     EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
   }
