@@ -35,8 +35,10 @@ std::string TemporaryBeside(const std::string& target) {
   for (;;) {
     char tag[16];
     std::snprintf(tag, sizeof tag, "%06x", random() & 0xFFFFFFu);
-    fs::path temp = path.parent_path() /
-                    ("." + path.stem().string() + ".tevra-" + tag + path.extension().string());
+    std::string name = ".";
+    name.append(path.stem().string()).append(".tevra-").append(tag);
+    name.append(path.extension().string());
+    const fs::path temp = path.parent_path() / name;
     std::error_code ec;
     bool taken = fs::exists(temp, ec);
     for (const char* extension : kWritten) taken = taken || fs::exists(With(Base(temp), extension), ec);

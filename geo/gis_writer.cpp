@@ -34,6 +34,24 @@ std::string Failed(const std::string& what) {
   return why && *why ? what + ": " + why : what;
 }
 
+// LIBKML writes typed extended data (<SchemaData>) in time that grows with the square of the
+// number of placemarks; untyped <Data> elements keep a large job to seconds and read back
+// through OGR as well.
+class UntypedKmlData {
+ public:
+  explicit UntypedKmlData(bool on) : on_(on) {
+    if (on_) CPLSetThreadLocalConfigOption("LIBKML_USE_SIMPLEFIELD", "NO");
+  }
+  ~UntypedKmlData() {
+    if (on_) CPLSetThreadLocalConfigOption("LIBKML_USE_SIMPLEFIELD", nullptr);
+  }
+  UntypedKmlData(const UntypedKmlData&) = delete;
+  UntypedKmlData& operator=(const UntypedKmlData&) = delete;
+
+ private:
+  bool on_;
+};
+
 struct DatasetCloser {
   void operator()(GDALDataset* dataset) const { GDALClose(dataset); }
 };
@@ -184,6 +202,7 @@ bool WriteFeature(OGRLayer* layer, const Plan& plan, const survey::Point& p, dou
 bool WriteDataset(const std::string& temp, const std::string& layer_name,
                   std::span<const survey::Point> points, std::span<const double> x,
                   std::span<const double> y, Plan& plan, GisResult* result) {
+  const UntypedKmlData untyped(plan.libkml);
   DatasetPtr dataset(plan.driver->Create(temp.c_str(), 0, 0, 0, GDT_Unknown,
                                          plan.dataset_options.List()));
   if (!dataset) {
