@@ -18,15 +18,7 @@ void KeepError(void*, int level, const char* message) {
 }
 
 struct ContextHolder {
-  PJ_CONTEXT* context = nullptr;
-  ContextHolder() {
-    context = proj_context_create();
-    proj_log_func(context, nullptr, KeepError);
-    proj_log_level(context, PJ_LOG_ERROR);
-  }
-  ~ContextHolder() { proj_context_destroy(context); }
-  ContextHolder(const ContextHolder&) = delete;
-  ContextHolder& operator=(const ContextHolder&) = delete;
+  ContextPtr context = MakeContext();
 };
 
 std::string Lower(std::string_view text) {
@@ -75,9 +67,16 @@ std::optional<AreaOfUse> ReadArea(const PJ* crs) {
 
 }  // namespace
 
+ContextPtr MakeContext() {
+  ContextPtr context(proj_context_create());
+  proj_log_func(context.get(), nullptr, KeepError);
+  proj_log_level(context.get(), PJ_LOG_ERROR);
+  return context;
+}
+
 PJ_CONTEXT* ThreadContext() {
   thread_local ContextHolder holder;
-  return holder.context;
+  return holder.context.get();
 }
 
 std::string TakeProjError() {

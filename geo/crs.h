@@ -21,6 +21,14 @@ PJ_CONTEXT* ThreadContext();
 // reading it clears it.
 std::string TakeProjError();
 
+struct ContextDeleter {
+  void operator()(PJ_CONTEXT* context) const { proj_context_destroy(context); }
+};
+using ContextPtr = std::unique_ptr<PJ_CONTEXT, ContextDeleter>;
+// A context of its own, for an object that outlives threads or moves between them (its
+// errors are kept like the thread's, see TakeProjError).
+ContextPtr MakeContext();
+
 struct PjDeleter {
   void operator()(PJ* pj) const { proj_destroy(pj); }
 };

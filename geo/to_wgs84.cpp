@@ -41,8 +41,7 @@ bool Near(double a, double b, double tolerance) { return std::abs(a - b) <= tole
 
 // CGCS2000 itself, or a datum PROJ knows only by an ellipsoid that is GRS 1980 or WGS 84 (a
 // PROJ string with +ellps and no datum): data that are taken as WGS 84 as they are.
-bool TakenAsWgs84(const PJ* horizontal) {
-  PJ_CONTEXT* ctx = ThreadContext();
+bool TakenAsWgs84(PJ_CONTEXT* ctx, const PJ* horizontal) {
   if (proj_get_type(horizontal) == PJ_TYPE_BOUND_CRS) return false;
   PjPtr datum(proj_crs_get_datum_forced(ctx, horizontal));
   if (!datum) return false;
@@ -60,8 +59,7 @@ bool TakenAsWgs84(const PJ* horizontal) {
                             Near(inverse_flattening, 298.257223563, 1e-6));
 }
 
-PjPtr CrsToCrs(const Crs& crs, const PJ* source, const PJ* target) {
-  PJ_CONTEXT* ctx = ThreadContext();
+PjPtr CrsToCrs(PJ_CONTEXT* ctx, const Crs& crs, const PJ* source, const PJ* target) {
   PJ_AREA* area = nullptr;
   if (crs.Area()) {
     area = proj_area_create();
@@ -128,11 +126,12 @@ ZoneRule ZoneRuleOf(const Crs& crs) {
 }
 
 std::optional<ToWgs84> ToWgs84::Create(const Crs& crs, std::string* error) {
-  PJ_CONTEXT* ctx = ThreadContext();
   TakeProjError();
   ToWgs84 to;
+  to.context_ = MakeContext();
+  PJ_CONTEXT* ctx = to.context_.get();
   to.crs_ = crs;
-  PjPtr pj = crs.MakePj();
+  PjPtr pj(proj_create(ctx, crs.Text().c_str()));
   // A compound CRS's vertical part has no say here; a bound CRS keeps its own way to
   // WGS 84 (a PROJ string's +towgs84).
   if (pj && proj_get_type(pj.get()) == PJ_TYPE_COMPOUND_CRS) {
@@ -144,10 +143,10 @@ std::optional<ToWgs84> ToWgs84::Create(const Crs& crs, std::string* error) {
     *error = "PROJ no longer takes " + crs.Text();
     return std::nullopt;
   }
-  to.same_as_wgs84_ = TakenAsWgs84(to.source_.get());
+  to.same_as_wgs84_ = TakenAsWgs84(ctx, to.source_.get());
   to.target_.reset(to.same_as_wgs84_ ? proj_crs_get_geodetic_crs(ctx, to.source_.get())
                                      : proj_create(ctx, "EPSG:4326"));
-  if (to.target_) to.operation_ = CrsToCrs(crs, to.source_.get(), to.target_.get());
+  if (to.target_) to.operation_ = CrsToCrs(ctx, crs, to.source_.get(), to.target_.get());
   if (!to.operation_) {
     *error = "PROJ has no way from " + crs.Name() + " to WGS 84: " + TakeProjError();
     return std::nullopt;
@@ -161,7 +160,6 @@ Wgs84Result ToWgs84::Transform(std::span<const double> e, std::span<const double
   const std::size_t count = std::min({e.size(), n.size(), lon.size(), lat.size()});
   std::copy_n(e.begin(), count, lon.begin());
   std::copy_n(n.begin(), count, lat.begin());
-  proj_assign_context(operation_.get(), ThreadContext());
   proj_trans_generic(operation_.get(), PJ_FWD, lon.data(), sizeof(double), count, lat.data(),
                      sizeof(double), count, nullptr, 0, 0, nullptr, 0, 0);
   Wgs84Result result;
@@ -198,7 +196,7 @@ bool ToWgs84::BallparkFor(std::span<const double> lon, std::span<const double> l
   // PROJ finds no area that strictly contains an empty box: give a single point some room.
   constexpr double kRoom = 1e-7;
   west -= kRoom, south -= kRoom, east += kRoom, north += kRoom;
-  PJ_CONTEXT* ctx = ThreadContext();
+  PJ_CONTEXT* ctx = context_.get();
   PJ_OPERATION_FACTORY_CONTEXT* factory = proj_create_operation_factory_context(ctx, nullptr);
   proj_operation_factory_context_set_area_of_interest(ctx, factory, west, south, east, north);
   proj_operation_factory_context_set_spatial_criterion(ctx, factory,

@@ -59,8 +59,8 @@ class ToWgs84 {
  public:
   static std::optional<ToWgs84> Create(const Crs& crs, std::string* error);
 
-  // Fills lon and lat (each as long as e and n). A transformation is used by one thread at a
-  // time; it may move between threads.
+  // Fills lon and lat (each as long as e and n). A transformation has a PROJ context of its
+  // own: it is used by one thread at a time, any thread, and outlives the one that made it.
   Wgs84Result Transform(std::span<const double> e, std::span<const double> n,
                         std::span<double> lon, std::span<double> lat) const;
 
@@ -73,6 +73,7 @@ class ToWgs84 {
                    const std::vector<PointIssue>& issues) const;
 
   Crs crs_;
+  ContextPtr context_;  // before the objects made in it, so it goes after them
   PjPtr source_;
   PjPtr target_;
   PjPtr operation_;

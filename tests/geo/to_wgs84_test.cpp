@@ -138,18 +138,21 @@ TEST(ToWgs84, ZoneRuleOnlyForTransverseMercatorGrids) {
   }
 }
 
-TEST(ToWgs84, MovesToAnotherThread) {
-  std::string error;
-  const auto crs = geo::Crs::Create("EPSG:4548", &error);
-  ASSERT_TRUE(crs) << error;
-  auto to = geo::ToWgs84::Create(*crs, &error);
-  ASSERT_TRUE(to) << error;
+// Made in a worker thread that has ended by the time it is used and dropped.
+TEST(ToWgs84, OutlivesTheThreadThatMadeIt) {
+  std::optional<geo::ToWgs84> to;
+  std::thread maker([&] {
+    std::string error;
+    const auto crs = geo::Crs::Create("EPSG:4548", &error);
+    if (crs) to = geo::ToWgs84::Create(*crs, &error);
+  });
+  maker.join();
+  ASSERT_TRUE(to);
   std::vector<double> lon(1), lat(1);
-  std::thread worker(
-      [&] { to->Transform(std::vector<double>{448000}, std::vector<double>{4418000}, lon, lat); });
-  worker.join();
+  to->Transform(std::vector<double>{448000}, std::vector<double>{4418000}, lon, lat);
   EXPECT_NEAR(lon[0], 116.391992977, kDegrees);
   EXPECT_NEAR(lat[0], 39.894572537, kDegrees);
+  to.reset();
 }
 
 TEST(CheckUnit, RefusesDataInAnotherUnitAndSaysWhenTheCrsDecides) {
