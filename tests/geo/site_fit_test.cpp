@@ -57,11 +57,11 @@ TEST(SiteFit, GivesBackTheParametersThePointsWereMadeWith) {
 }
 
 // The same parameters with a few millimetres of noise added, the grid values rounded to
-// 6 decimals. The least-squares answer was worked once outside this code in plain Python
-// (tests' own script, no numpy): on centroid-reduced coordinates the normal matrix of the
-// similarity is diag(S, S), S = sum(x² + y²), so a = sum(xX + yY) / S, b = sum(xY - yX) / S,
-// m = hypot(a, b), t = atan2(b, a), dE = Ē - (a ē - b n̄), dN = N̄ - (b ē + a n̄); the height
-// plane by its 3x3 normal equations, solved by Gaussian elimination:
+// 6 decimals. The least-squares answer was worked once outside this code, by a dozen lines
+// of python3 (no numpy), from these formulas: on centroid-reduced coordinates the normal matrix of
+// the similarity is diag(S, S), S = sum(x² + y²), so a = sum(xX + yY) / S, b = sum(xY - yX) / S, m
+// = hypot(a, b), t = atan2(b, a), dE = Ē - (a ē - b n̄), dN = N̄ - (b ē + a n̄); the height plane by
+// its 3x3 normal equations, solved by Gaussian elimination:
 //   m 1.000015163767248  theta 0.012360755678078  de 500123.482488550  dn 3400567.883628442
 //   plane ha 12.345000000000  hb 0.000183980009635  hc -0.000291666260316
 //   shift 12.345000000000
