@@ -88,8 +88,8 @@ TEST(GsiReader, TheInstrumentCheckIsFiveMillimetresInFeetToo) {
     std::replace(text.begin(), text.end(), 'u', unit);
     const survey::ReadResult read = survey::ReadGsi(text, {});
     ASSERT_EQ(read.points.size(), 2u);
-    EXPECT_EQ(KindsAndLines(read.warnings),
-              unit == '0' ? Said{{WarningKind::InstrumentMismatch, 2}} : Said{});
+    const Said expected = unit == '0' ? Said{{WarningKind::InstrumentMismatch, 2}} : Said{};
+    EXPECT_EQ(KindsAndLines(read.warnings), expected);
   }
 }
 
