@@ -10,6 +10,7 @@
 #include "app/upload_text_dlg.h"
 #include "platform/ui/message_box.h"
 #include "survey/format.h"
+#include "survey/input.h"
 #include "platform/files/whole_file.h"
 #include "view/tevra_view.h"
 
@@ -42,13 +43,19 @@ std::optional<survey::ReadResult> ReadPointsFile(const QString& path) {
     Say(QStringLiteral("%1 太大，无法读取。").arg(shown));
     return std::nullopt;
   }
-  const survey::Format* best = survey::DetectFormat(bytes, survey::kPointsFile);
-  if (!best) {
+  // Through the readers' one way in, so that a file saved as "CSV UTF-8" reads too.
+  survey::InputReading reading = survey::ReadInput(bytes, nullptr, survey::ReadOptions{},
+                                                   survey::kPointsFile);
+  if (reading.problem == survey::InputProblem::Utf16) {
+    Say(QStringLiteral("%1 是 UTF-16 文本，无法读取：请另存为 UTF-8 或 GBK。").arg(shown));
+    return std::nullopt;
+  }
+  if (reading.problem != survey::InputProblem::None) {
     Say(QStringLiteral("%1 不是坐标文件（.%2）。")
             .arg(shown, PointsFileExtensions().join(QStringLiteral("、."))));
     return std::nullopt;
   }
-  survey::ReadResult read = best->read(bytes, survey::ReadOptions{});
+  survey::ReadResult read = std::move(reading.result);
   if (read.points.empty()) {
     Say(QStringLiteral("%1 中没有坐标点。").arg(shown));
     return std::nullopt;

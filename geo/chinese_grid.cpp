@@ -99,16 +99,16 @@ std::optional<std::string> ChineseGridCrs(const ChineseGrid& grid, std::string* 
     *error = "no " + std::to_string(grid.zone_width) + "-degree zone " + std::to_string(grid.zone);
     return std::nullopt;
   }
-  const double cm = grid.zone != 0
-                        ? (grid.zone_width == 3 ? 3.0 * grid.zone : 6.0 * grid.zone - 3)
-                        : grid.central_meridian;
+  const double cm = grid.zone != 0 ? (grid.zone_width == 3 ? 3.0 * grid.zone : 6.0 * grid.zone - 3)
+                                   : grid.central_meridian;
   if (!(cm > -180 && cm <= 180)) {
     *error = "a central meridian lies between -180 and 180 degrees";
     return std::nullopt;
   }
   const int zone = ZoneOf(cm, grid.zone_width);
-  const std::string prefix = std::string(DatumName(grid.datum)) +
-                             (grid.zone_width == 3 ? " / 3-degree Gauss-Kruger " : " / Gauss-Kruger ");
+  const std::string prefix = std::string(DatumName(grid.datum)) + (grid.zone_width == 3
+                                                                       ? " / 3-degree Gauss-Kruger "
+                                                                       : " / Gauss-Kruger ");
   if (grid.zone_in_easting) {
     std::optional<std::string> found;
     if (zone != 0) {
@@ -133,8 +133,7 @@ std::optional<std::string> UtmCrs(int zone, bool north, std::string* error) {
     *error = "a UTM zone is numbered 1 to 60";
     return std::nullopt;
   }
-  const std::string name =
-      "WGS 84 / UTM zone " + std::to_string(zone) + (north ? "N" : "S");
+  const std::string name = "WGS 84 / UTM zone " + std::to_string(zone) + (north ? "N" : "S");
   auto found = FindByName(name, {6.0 * zone - 183, 0.9996, 500000, north ? 0.0 : 10000000.0});
   if (!found) *error = "PROJ's database has no " + name;
   return found;

@@ -14,9 +14,9 @@ enum class ChineseDatum { Cgcs2000, Beijing1954, Xian1980 };
 
 struct ChineseGrid {
   ChineseDatum datum = ChineseDatum::Cgcs2000;
-  int zone_width = 3;           // degrees: 3 or 6
-  int zone = 0;                 // the zone number, or 0: by the central meridian
-  double central_meridian = 0;  // degrees east, where zone is 0
+  int zone_width = 3;            // degrees: 3 or 6
+  int zone = 0;                  // the zone number, or 0: by the central meridian
+  double central_meridian = 0;   // degrees east, where zone is 0
   bool zone_in_easting = false;  // eastings begin with the zone number (39500000.000)
 };
 

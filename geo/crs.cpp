@@ -55,8 +55,8 @@ void ReadUnit(const PJ* horizontal, CrsUnit* unit, std::string* unit_name) {
 std::optional<AreaOfUse> ReadArea(const PJ* crs) {
   AreaOfUse area;
   const char* name = nullptr;
-  if (!proj_get_area_of_use(ThreadContext(), crs, &area.west, &area.south, &area.east,
-                            &area.north, &name)) {
+  if (!proj_get_area_of_use(ThreadContext(), crs, &area.west, &area.south, &area.east, &area.north,
+                            &name)) {
     return std::nullopt;
   }
   // PROJ answers -1000 for each bound of an area it does not know.
@@ -135,8 +135,8 @@ std::optional<double> ProjectionParameter(const PJ* conversion, const char* epsg
     double value = 0;
     double factor = 1;
     const char* category = nullptr;
-    if (!proj_coordoperation_get_param(ctx, conversion, i, nullptr, nullptr, &code, &value,
-                                       nullptr, &factor, nullptr, nullptr, nullptr, &category)) {
+    if (!proj_coordoperation_get_param(ctx, conversion, i, nullptr, nullptr, &code, &value, nullptr,
+                                       &factor, nullptr, nullptr, nullptr, &category)) {
       continue;
     }
     if (code == nullptr || std::string(code) != epsg_code) continue;
@@ -157,8 +157,8 @@ const std::vector<CrsEntry>& AllEpsgCrs() {
     PROJ_CRS_LIST_PARAMETERS* params = proj_get_crs_list_parameters_create();
     params->allow_deprecated = 0;
     int count = 0;
-    PROJ_CRS_INFO** list =
-        proj_get_crs_info_list_from_database(ThreadContext(), "EPSG", params, &count);
+    PROJ_CRS_INFO** list = proj_get_crs_info_list_from_database(ThreadContext(), "EPSG", params,
+                                                                &count);
     proj_get_crs_list_parameters_destroy(params);
     std::vector<CrsEntry> entries;
     for (int i = 0; i < count; ++i) {

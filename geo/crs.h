@@ -48,7 +48,7 @@ class Crs {
 
   const std::string& Text() const { return text_; }  // as given
   const std::string& Name() const { return name_; }
-  CrsUnit Unit() const { return unit_; }  // of the horizontal axes
+  CrsUnit Unit() const { return unit_; }                      // of the horizontal axes
   const std::string& UnitName() const { return unit_name_; }  // as PROJ names it ("metre")
   bool IsGeographic() const { return geographic_; }
   const std::optional<AreaOfUse>& Area() const { return area_; }

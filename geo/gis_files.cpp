@@ -41,7 +41,8 @@ std::string TemporaryBeside(const std::string& target) {
     const fs::path temp = path.parent_path() / name;
     std::error_code ec;
     bool taken = fs::exists(temp, ec);
-    for (const char* extension : kWritten) taken = taken || fs::exists(With(Base(temp), extension), ec);
+    for (const char* extension : kWritten)
+      taken = taken || fs::exists(With(Base(temp), extension), ec);
     if (!taken) return temp.string();
   }
 }

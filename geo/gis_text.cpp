@@ -9,8 +9,8 @@ namespace geo {
 // The GBK structure is checked here, as Qt's decoder maps stray bytes such as 0xFF into the
 // private use area rather than to U+FFFD, and says nothing.
 GisText ToGisText(std::string_view bytes) {
-  const QByteArray raw =
-      QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
+  const QByteArray raw = QByteArray::fromRawData(bytes.data(),
+                                                 static_cast<qsizetype>(bytes.size()));
   QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
   QString text = utf8.decode(raw);
   if (!utf8.hasError()) return {std::string(bytes), false};

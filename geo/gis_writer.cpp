@@ -150,8 +150,11 @@ bool AddFields(OGRLayer* layer, const Plan& plan) {
     const char* name;
     OGRFieldType type;
   };
-  std::vector<Field> fields = {{"name", OFTString}, {"code", OFTString}, {"kind", OFTString},
-                               {"H", OFTReal},      {"line", OFTInteger}};
+  std::vector<Field> fields = {{"name", OFTString},
+                               {"code", OFTString},
+                               {"kind", OFTString},
+                               {"H", OFTReal},
+                               {"line", OFTInteger}};
   if (plan.kml) fields.push_back({"description", OFTString});
   if (plan.libkml) fields.push_back({"altitudeMode", OFTString});
   for (const Field& field : fields) {
@@ -203,8 +206,8 @@ bool WriteDataset(const std::string& temp, const std::string& layer_name,
                   std::span<const survey::Point> points, std::span<const double> x,
                   std::span<const double> y, Plan& plan, GisResult* result) {
   const UntypedKmlData untyped(plan.libkml);
-  DatasetPtr dataset(plan.driver->Create(temp.c_str(), 0, 0, 0, GDT_Unknown,
-                                         plan.dataset_options.List()));
+  DatasetPtr dataset(
+      plan.driver->Create(temp.c_str(), 0, 0, 0, GDT_Unknown, plan.dataset_options.List()));
   if (!dataset) {
     result->error = Failed("cannot create " + temp);
     return false;
@@ -242,8 +245,7 @@ bool WriteDataset(const std::string& temp, const std::string& layer_name,
 }  // namespace
 
 GisResult WriteGis(const std::string& path, std::span<const survey::Point> points,
-                   std::span<const double> x, std::span<const double> y,
-                   const GisOutput& output) {
+                   std::span<const double> x, std::span<const double> y, const GisOutput& output) {
   QuietErrors quiet;
   GisResult result;
   if (x.size() != points.size() || y.size() != points.size()) {

@@ -38,7 +38,6 @@ struct GisResult {
 // Writes points[i] at (x[i], y[i]) to path (bytes, as the file system takes them; a
 // shapefile's path ends in .shp). The file appears complete or not at all.
 GisResult WriteGis(const std::string& path, std::span<const survey::Point> points,
-                   std::span<const double> x, std::span<const double> y,
-                   const GisOutput& output);
+                   std::span<const double> x, std::span<const double> y, const GisOutput& output);
 
 }  // namespace geo

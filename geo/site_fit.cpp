@@ -26,8 +26,8 @@ Centroid CentroidOf(std::span<const survey::Point> points) {
 // a = m cos t and b = m sin t by least squares on coordinates reduced to their centroids:
 // X = a x - b y, Y = b x + a y.
 std::optional<Eigen::Vector2d> SolveRotationScale(std::span<const survey::Point> local,
-                                                  std::span<const survey::Point> grid,
-                                                  Centroid lc, Centroid gc) {
+                                                  std::span<const survey::Point> grid, Centroid lc,
+                                                  Centroid gc) {
   const Eigen::Index count = static_cast<Eigen::Index>(local.size());
   Eigen::MatrixXd design(2 * count, 2);
   Eigen::VectorXd observed(2 * count);
@@ -179,9 +179,8 @@ void ApplySite(const SiteParameters& parameters, std::span<survey::Point> points
 }
 
 std::string WriteSiteParameters(const SiteParameters& p) {
-  std::string text = "de=" + Number(p.de) + "\ndn=" + Number(p.dn) + "\ntheta=" +
-                     Number(p.theta) + "\nm=" + Number(p.m) + "\nheights=" +
-                     HeightModeName(p.heights) + "\n";
+  std::string text = "de=" + Number(p.de) + "\ndn=" + Number(p.dn) + "\ntheta=" + Number(p.theta) +
+                     "\nm=" + Number(p.m) + "\nheights=" + HeightModeName(p.heights) + "\n";
   if (p.heights != HeightMode::None) text += "ha=" + Number(p.ha) + "\n";
   if (p.heights == HeightMode::Plane) {
     text += "hb=" + Number(p.hb) + "\nhc=" + Number(p.hc) + "\nhe0=" + Number(p.he0) +
@@ -225,7 +224,7 @@ bool ReadNumber(const std::map<std::string, Entry, std::less<>>& entries, const 
 }  // namespace
 
 std::optional<SiteParameters> ReadSiteParameters(std::string_view text, std::string* error) {
-  static const char* const kKeys[] = {"de", "dn", "theta", "m", "heights",
+  static const char* const kKeys[] = {"de", "dn", "theta", "m",   "heights",
                                       "ha", "hb", "hc",    "he0", "hn0"};
   std::map<std::string, Entry, std::less<>> entries;
   int number = 0;
@@ -260,8 +259,7 @@ std::optional<SiteParameters> ReadSiteParameters(std::string_view text, std::str
   }
   p.heights = *mode;
   bool ok = ReadNumber(entries, "de", &p.de, error) && ReadNumber(entries, "dn", &p.dn, error) &&
-            ReadNumber(entries, "theta", &p.theta, error) &&
-            ReadNumber(entries, "m", &p.m, error);
+            ReadNumber(entries, "theta", &p.theta, error) && ReadNumber(entries, "m", &p.m, error);
   if (ok && p.heights != HeightMode::None) ok = ReadNumber(entries, "ha", &p.ha, error);
   if (ok && p.heights == HeightMode::Plane) {
     ok = ReadNumber(entries, "hb", &p.hb, error) && ReadNumber(entries, "hc", &p.hc, error) &&

@@ -26,9 +26,9 @@ struct SiteParameters {
   double theta = 0;  // radians, counter-clockwise
   double m = 1;      // scale
   HeightMode heights = HeightMode::None;
-  double ha = 0;              // the shift, or the plane's value at (e0, n0)
-  double hb = 0, hc = 0;      // the plane's slopes east and north
-  double he0 = 0, hn0 = 0;    // where the plane is reduced to
+  double ha = 0;            // the shift, or the plane's value at (e0, n0)
+  double hb = 0, hc = 0;    // the plane's slopes east and north
+  double he0 = 0, hn0 = 0;  // where the plane is reduced to
 };
 
 struct Residual {

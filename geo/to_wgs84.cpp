@@ -90,7 +90,8 @@ UnitCheck CheckUnit(survey::LinearUnit data, const Crs& crs) {
   } else if (*unit != crs.Unit()) {
     check.refused = true;
     check.message = std::string("the data are in ") + UnitWord(*unit) + " but " + crs.Name() +
-                    " is in " + (crs.Unit() == CrsUnit::Other ? crs.UnitName() : UnitWord(crs.Unit()));
+                    " is in " +
+                    (crs.Unit() == CrsUnit::Other ? crs.UnitName() : UnitWord(crs.Unit()));
   }
   return check;
 }

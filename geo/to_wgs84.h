@@ -49,7 +49,7 @@ struct Wgs84Result {
 // The eastings a zone-numbered CRS allows: [zone * 1e6, (zone + 1) * 1e6); without a zone
 // number, a transverse Mercator grid's eastings are below 1,000,000. Other CRSs: no rule.
 struct ZoneRule {
-  int zone = 0;       // 0: the grid has no zone number in its eastings
+  int zone = 0;  // 0: the grid has no zone number in its eastings
   bool applies = false;
   bool Allows(double easting) const;
 };
@@ -61,8 +61,8 @@ class ToWgs84 {
 
   // Fills lon and lat (each as long as e and n). A transformation has a PROJ context of its
   // own: it is used by one thread at a time, any thread, and outlives the one that made it.
-  Wgs84Result Transform(std::span<const double> e, std::span<const double> n,
-                        std::span<double> lon, std::span<double> lat) const;
+  Wgs84Result Transform(std::span<const double> e, std::span<const double> n, std::span<double> lon,
+                        std::span<double> lat) const;
 
   const Crs& Source() const { return crs_; }
   // True where the data are taken as WGS 84 as they are (CGCS2000).

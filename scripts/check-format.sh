@@ -7,7 +7,7 @@ cd "$root"
 command -v clang-format >/dev/null || { echo "check-format: clang-format is not installed" >&2; exit 1; }
 # The project's own sources, tracked or new; build folders are ignored by git.
 mapfile -t files < <(git ls-files --cached --others --exclude-standard -- '*.cpp' '*.h' |
-                     grep -E '^(app|platform|settings|transfer|view|tools|tests|bench|fuzz)/')
+                     grep -E '^(app|platform|settings|transfer|survey|geo|view|tools|tests|bench|fuzz)/')
 [[ ${#files[@]} -gt 0 ]] || { echo "check-format: no sources found" >&2; exit 1; }
 if [[ ${1:-} == --fix ]]; then
   clang-format -i "${files[@]}"

@@ -40,8 +40,8 @@ Prepared Utf8ToGbk(std::string_view text) {
   const char* copied = text.data();  // where the bytes not yet in `converted` begin
   while (cursor.Next(line, number)) {
     out.converted.append(copied, static_cast<std::size_t>(line.data() - copied));
-    const QByteArray bytes =
-        gbk.encode(QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())));
+    const QByteArray bytes = gbk.encode(
+        QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())));
     if (gbk.hasError() && out.notGbkLine == 0) out.notGbkLine = number;
     out.converted.append(bytes.constData(), static_cast<std::size_t>(bytes.size()));
     copied = line.data() + line.size();
@@ -67,7 +67,8 @@ bool IsUtf16(std::string_view bytes) {
   return std::max(low, high) * 10 >= pairs * 9;
 }
 
-InputReading ReadInput(std::string_view bytes, const Format* format, const ReadOptions& options) {
+InputReading ReadInput(std::string_view bytes, const Format* format, const ReadOptions& options,
+                       unsigned traits) {
   InputReading reading;
   if (IsUtf16(bytes)) {
     reading.problem = InputProblem::Utf16;
@@ -78,7 +79,7 @@ InputReading ReadInput(std::string_view bytes, const Format* format, const ReadO
     prepared = Utf8ToGbk(bytes.substr(kUtf8Mark.size()));
   const std::string_view text = prepared.isConverted ? std::string_view(prepared.converted) : bytes;
 
-  if (!format) format = DetectFormat(text);
+  if (!format) format = DetectFormat(text, traits);
   if (!format || !format->read) {
     reading.problem = InputProblem::UnknownFormat;
     return reading;

@@ -26,8 +26,10 @@ struct InputReading {
   ReadResult result;
 };
 
-// Reads `bytes` with `format`, or with the format detected when `format` is nothing.
-InputReading ReadInput(std::string_view bytes, const Format* format, const ReadOptions& options);
+// Reads `bytes` with `format`, or with the format detected when `format` is nothing,
+// among the formats that have every trait in `traits` (0: all).
+InputReading ReadInput(std::string_view bytes, const Format* format, const ReadOptions& options,
+                       unsigned traits = 0);
 
 bool IsUtf16(std::string_view bytes);
 

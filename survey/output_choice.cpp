@@ -11,7 +11,8 @@ char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + '
 
 std::string_view NameExtension(std::string_view fileName) {
   const std::size_t slash = fileName.find_last_of('/');
-  const std::string_view last = slash == std::string_view::npos ? fileName : fileName.substr(slash + 1);
+  const std::string_view last = slash == std::string_view::npos ? fileName
+                                                                : fileName.substr(slash + 1);
   const std::size_t dot = last.find_last_of('.');
   return dot == std::string_view::npos ? std::string_view{} : last.substr(dot + 1);
 }

@@ -32,8 +32,8 @@ KindChoice ChooseKind(std::string_view fileName, std::span<const std::string_vie
                       int filter);
 
 struct WriterChoice {
-  const Format* format = nullptr;       // nothing when the name is refused
-  std::vector<const Format*> sharing;   // when refused: the writers of its extension
+  const Format* format = nullptr;      // nothing when the name is refused
+  std::vector<const Format*> sharing;  // when refused: the writers of its extension
 };
 
 // ChooseKind over the formats that have a writer, filter being one of them.

@@ -9,33 +9,33 @@
 namespace survey {
 
 enum class WarningKind : std::uint8_t {
-  DamagedRecord,         // text: the record type or field at fault
-  NotDmsAngle,           // text: the angle text
-  UnknownUnit,           // text: the unit digit or word
-  MixedUnits,            // a computation would mix metres and feet: no point
-  StationUnknown,        // text: station name; placed at the origin
-  NoStation,             // a shot before any station: reduced from the origin
-  StationNotOriented,    // text: station name; ω = 0
-  InstrumentMismatch,    // a: horizontal difference, b: height difference (data's unit)
-  HorizontalDistanceOff, // a: recomputed minus recorded horizontal distance
-  ScaleFactor,           // a: the declared factor, not applied
-  ChecksumMismatch,      // a: block counter; the block's data are still used
-  BlockCounterGap,       // a: expected counter, b: counter found
-  ColumnsMaySwapped,     // E looks like a northing and N like an easting
-  UnsupportedRecord,     // text: record kind skipped (offsets, resections, reduced obs.)
-  UnsupportedSetting,    // text: a setting the engine cannot honour (angle direction ...)
-  DefaultSettings,       // text: what was assumed (units, vertical kind, coordinate order)
-  UnverifiedLayout,      // text: the layout read on a guess
-  NotGbk,                // a text had characters with no GBK form: written as "?"
-  SwappedAxes,           // the file's coordinates were read easting first
-  VerticalKindUnknown,   // text: the vertical kind; assumed zenith
-  NewSetupSuspected,     // instrument height changed without a new station
-  ReductionOutOfRange,   // a shot reduced to no finite coordinate below 10^10: no point
+  DamagedRecord,          // text: the record type or field at fault
+  NotDmsAngle,            // text: the angle text
+  UnknownUnit,            // text: the unit digit or word
+  MixedUnits,             // a computation would mix metres and feet: no point
+  StationUnknown,         // text: station name; placed at the origin
+  NoStation,              // a shot before any station: reduced from the origin
+  StationNotOriented,     // text: station name; ω = 0
+  InstrumentMismatch,     // a: horizontal difference, b: height difference (data's unit)
+  HorizontalDistanceOff,  // a: recomputed minus recorded horizontal distance
+  ScaleFactor,            // a: the declared factor, not applied
+  ChecksumMismatch,       // a: block counter; the block's data are still used
+  BlockCounterGap,        // a: expected counter, b: counter found
+  ColumnsMaySwapped,      // E looks like a northing and N like an easting
+  UnsupportedRecord,      // text: record kind skipped (offsets, resections, reduced obs.)
+  UnsupportedSetting,     // text: a setting the engine cannot honour (angle direction ...)
+  DefaultSettings,        // text: what was assumed (units, vertical kind, coordinate order)
+  UnverifiedLayout,       // text: the layout read on a guess
+  NotGbk,                 // a text had characters with no GBK form: written as "?"
+  SwappedAxes,            // the file's coordinates were read easting first
+  VerticalKindUnknown,    // text: the vertical kind; assumed zenith
+  NewSetupSuspected,      // instrument height changed without a new station
+  ReductionOutOfRange,    // a shot reduced to no finite coordinate below 10^10: no point
   // What a writer changed; line: the first point it happened to.
-  NameReplaced,          // text: a name's bytes, neither UTF-8 nor GBK; some became U+FFFD
-  CodeReplaced,          // text: a code's bytes, neither UTF-8 nor GBK; some became U+FFFD
-  CodeAsLayer,           // text: a code, detail: the layer name it became
-  CodesShareLayer,       // text: a code, detail: the earlier code on its layer (empty: no code)
+  NameReplaced,     // text: a name's bytes, neither UTF-8 nor GBK; some became U+FFFD
+  CodeReplaced,     // text: a code's bytes, neither UTF-8 nor GBK; some became U+FFFD
+  CodeAsLayer,      // text: a code, detail: the layer name it became
+  CodesShareLayer,  // text: a code, detail: the earlier code on its layer (empty: no code)
 };
 
 struct Warning {

@@ -43,7 +43,8 @@ bool Rec500Counter(std::string_view line) {
 bool Rec500Coordinates(std::string_view line) {
   std::string_view rest = line.size() > 36 ? line.substr(36) : std::string_view{};
   bool x = false, y = false;
-  for (std::string_view type = NextToken(rest); !type.empty(); NextToken(rest), type = NextToken(rest)) {
+  for (std::string_view type = NextToken(rest); !type.empty();
+       NextToken(rest), type = NextToken(rest)) {
     x = x || type == "X";
     y = y || type == "Y";
   }

@@ -31,8 +31,8 @@ class MemoryWriter : public DL_WriterA {
     // Wide enough for any finite double; the points' values are checked before writing,
     // so a failure here is a value dxflib made, and the file is then not written at all.
     char buffer[400];
-    const auto [end, error] =
-        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 4);
+    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value,
+                                            std::chars_format::fixed, 4);
     if (error != std::errc() || !std::isfinite(value)) {
       failed_ = true;
       Group(gc, "0");
@@ -45,8 +45,9 @@ class MemoryWriter : public DL_WriterA {
     char buffer[16];  // 32 bits are at most 8 hex digits and a sign
     const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, 16);
     if (error != std::errc()) failed_ = true;
-    Group(gc, error != std::errc() ? std::string_view("0")
-                                   : std::string_view(buffer, static_cast<std::size_t>(end - buffer)));
+    Group(gc, error != std::errc()
+                  ? std::string_view("0")
+                  : std::string_view(buffer, static_cast<std::size_t>(end - buffer)));
   }
   void dxfString(int gc, const char* value) const override { Group(gc, value); }
   void dxfString(int gc, const std::string& value) const override { Group(gc, value); }

@@ -8,8 +8,7 @@ namespace survey {
 
 std::optional<std::uint64_t> ScaledMagnitude(double value, int decimals, std::size_t digits) {
   // Beyond this, the digits would not fit 64 bits, nor any instrument's field.
-  if (!std::isfinite(value) || std::fabs(value) * std::pow(10.0, decimals) >= 1e19 ||
-      digits > 19)
+  if (!std::isfinite(value) || std::fabs(value) * std::pow(10.0, decimals) >= 1e19 || digits > 19)
     return std::nullopt;
   // The digits of the decimal text, so that a field rounds as every other writer does.
   std::uint64_t scaled = 0;

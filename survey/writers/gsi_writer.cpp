@@ -33,9 +33,8 @@ WriteResult WriteGsi(std::span<const Point> points, const WriteContext& context,
     std::optional<MisfitReason> reason = TextMisfit(point, width, [width](std::string_view text) {
       return TextFits(text, width);
     });
-    if (!reason &&
-        (!ScaledMagnitude(point.e, 3, width) || !ScaledMagnitude(point.n, 3, width) ||
-         (point.h && !ScaledMagnitude(*point.h, 3, width))))
+    if (!reason && (!ScaledMagnitude(point.e, 3, width) || !ScaledMagnitude(point.n, 3, width) ||
+                    (point.h && !ScaledMagnitude(*point.h, 3, width))))
       reason = MisfitReason::ValueTooLarge;
     if (reason) result.misfits.push_back({point.line, point.name, *reason});
   }

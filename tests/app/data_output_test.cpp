@@ -286,6 +286,19 @@ TEST_F(DataOutputTest, APointsFileWithDamagedLinesIsUsedOnlyWhenTheUserAgrees) {
   }
 }
 
+// Excel's "CSV UTF-8" puts a byte order mark first: the header is still the header.
+TEST_F(DataOutputTest, APointsFileWithAUtf8MarkReads) {
+  const auto csv = Dir() / "excel.csv";
+  WriteFile(csv,
+            "\xEF\xBB\xBFname,code,kind,E,N,H,line\r\nK7,FENCE,PT,512.345,1234.567,10.5,1\r\n");
+  ModalAnswerer answers;
+  ChooseUpload(answers, QStringLiteral("ARE"), Q(csv));
+  const auto text = MakeUploadText(Window(), {}, survey::LinearUnit::Metre);
+  ASSERT_TRUE(answers.Done());
+  ASSERT_TRUE(text.has_value());
+  ExpectSamePoints(ReadBack("are", *text), {kPoints[0]});
+}
+
 // A plan of two marks: a red square filling the target and a label.
 void DrawTestPlan(QPainter& painter, const QRectF& target) {
   painter.fillRect(target, Qt::red);
