@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Fails on an #include that points up the layers, naming the file and the line.
-#   app -> view -> transfer -> settings -> platform, survey beside transfer
+#   app -> view -> transfer -> settings -> platform, survey and geo beside transfer
 # A layer includes its own headers and those of the layers below it. Transfer and
 # settings sit side by side: transfer may include the settings record
 # (settings/comm_settings.h) and nothing else of settings; settings includes nothing of
-# transfer. Survey sits beside them too and includes neither. No layer includes from tools/, tests/, bench/ or fuzz/, which themselves may
+# transfer. Survey sits beside them too and includes neither. Geo (coordinate systems, GIS
+# files) sits beside survey and may include survey; nothing of its rank includes geo. No layer includes from tools/, tests/, bench/ or fuzz/, which themselves may
 # include anything.
 # Usage: check-layers.sh [ROOT]   (default: this checkout)
 set -euo pipefail
@@ -13,10 +14,10 @@ cd "$root"
 
 sources() {
   if git -C "$root" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
-    git ls-files --cached --others --exclude-standard -- app platform settings survey transfer view |
+    git ls-files --cached --others --exclude-standard -- app geo platform settings survey transfer view |
       grep -E '\.(cpp|h)$' || true
   else
-    find app platform settings survey transfer view -name '*.cpp' -o -name '*.h' 2>/dev/null | sort
+    find app geo platform settings survey transfer view -name '*.cpp' -o -name '*.h' 2>/dev/null | sort
   fi
 }
 
@@ -29,7 +30,7 @@ fi
 awk '
   function rank(layer) {
     if (layer == "platform") return 1
-    if (layer == "settings" || layer == "transfer" || layer == "survey") return 2
+    if (layer == "settings" || layer == "transfer" || layer == "survey" || layer == "geo") return 2
     if (layer == "view") return 3
     if (layer == "app") return 4
     if (layer ~ /^(tools|tests|bench|fuzz)$/) return 9
@@ -68,8 +69,9 @@ awk '
     to = target; sub(/\/.*/, "", to)
     if (rank(to) == 0 || to == from) next
     if (from == "transfer" && target == "settings/comm_settings.h") next
+    if (from == "geo" && to == "survey") next
     if (rank(to) >= rank(from)) {
-      printf "%s:%d: %s/ may not include %s (layers: app -> view -> transfer/survey -> settings -> platform)\n", \
+      printf "%s:%d: %s/ may not include %s (layers: app -> view -> transfer/survey/geo -> settings -> platform)\n", \
              FILENAME, FNR, from, target > "/dev/stderr"
       bad++
     }

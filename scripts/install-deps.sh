@@ -10,6 +10,7 @@ packages=(
   qt6-translations-l10n libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libdxflib-dev
+  libproj-dev proj-data proj-bin libgdal-dev gdal-bin libeigen3-dev
   fonts-wqy-zenhei
   poppler-utils xvfb xauth
   clang clang-format libclang-rt-14-dev
