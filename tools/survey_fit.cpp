@@ -137,13 +137,13 @@ int RunFit(const Options& options, const survey::ReadResult& local,
   PrintParameters(*fit);
   PrintResiduals(*fit, names, options.tolerance);
   std::fflush(stdout);
-  if (!options.parameters_out.empty() &&
-      tevra::files::SaveFile(options.parameters_out, geo::WriteSiteParameters(fit->parameters)) !=
-          0) {
-    Say(options.parameters_out, 0, "error", "cannot write");
-    return 1;
-  }
-  return 0;
+  if (options.parameters_out.empty()) return 0;
+  const int failed = tevra::files::SaveFile(options.parameters_out,
+                                            geo::WriteSiteParameters(fit->parameters));
+  if (failed == 0) return 0;
+  std::fprintf(stderr, "tevra-survey: %s: cannot write: %s\n",
+               Printable(options.parameters_out).c_str(), SaveError(failed).c_str());
+  return 1;
 }
 
 }  // namespace survey_cli

@@ -83,6 +83,12 @@ int WriteGisToStdout(const Options& options, const survey::ReadResult& read,
 
 }  // namespace
 
+std::string SaveError(int failed) {
+  return failed == tevra::files::kReadOnlyFile     ? "the file is read-only"
+         : failed == tevra::files::kNotRegularFile ? "not a regular file"
+                                                   : std::strerror(failed);
+}
+
 void Say(const std::string& file, long line, const char* level, const std::string& text) {
   const std::string name = Printable(file);
   if (line > 0) {
@@ -152,7 +158,8 @@ int WriteGisTarget(const Options& options, const survey::ReadResult& read, const
                            ? (std::fflush(stdout), tevra::files::WriteAll(STDOUT_FILENO, bytes))
                            : tevra::files::SaveFile(options.output, bytes);
     if (failed == 0) return 0;
-    Say(options.output, 0, "error", "cannot write");
+    std::fprintf(stderr, "tevra-survey: %s: cannot write: %s\n", Printable(options.output).c_str(),
+                 SaveError(failed).c_str());
     return 1;
   }
   std::vector<double> x, y;

@@ -25,6 +25,9 @@ int Place(const Options& options, const survey::ReadResult& read, Placed& placed
 // The points written by a GIS format (options.gis_target).
 int WriteGisTarget(const Options& options, const survey::ReadResult& read, const Placed& placed);
 
+// Why SaveFile failed, in English ("the file is read-only", "No space left on device").
+std::string SaveError(int failed);
+
 // A message line: "FILE:LINE: LEVEL: TEXT" (no LINE where it is 0).
 void Say(const std::string& file, long line, const char* level, const std::string& text);
 

@@ -445,6 +445,15 @@ TEST_F(SurveyCommandTest, LatlonGivesTheWgs84DegreesCs2csGives) {
   EXPECT_NE(got.err.find("grid.dat: note: the data declare no unit"), std::string::npos) << got.err;
 }
 
+TEST_F(SurveyCommandTest, FeetDataWithAMetreCrsAreRefused) {
+  // GSI unit digit 1: 1/1000 ft.
+  Spit(Path("feet.gsi"), "110001+000000A1 81..11+00012345 82..17+00123456\r\n");
+  const Outcome got = Run({"convert", "--crs", "EPSG:4548", "--to", "gpkg", "feet.gsi", "o.gpkg"});
+  EXPECT_EQ(got.status, 1);
+  EXPECT_NE(got.err.find("feet.gsi: error: the data are in "), std::string::npos) << got.err;
+  EXPECT_FALSE(Files().contains("o.gpkg"));
+}
+
 TEST_F(SurveyCommandTest, APointOffTheGridIsAnErrorForLonLatAndAWarningForGridFiles) {
   // A zone-numbered easting (zone 39) given to a CRS without zone numbers.
   Spit(Path("grid.dat"), kGridDat + "P3,,39500000.000,3000000.000,1.0\r\n");
