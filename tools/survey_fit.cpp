@@ -26,6 +26,7 @@ std::vector<const survey::Point*> Chosen(const std::string& file, const survey::
   std::vector<const survey::Point*> chosen;
   std::vector<int> uses;
   for (const survey::Point& p : read.points) {
+    if (p.name.empty()) continue;  // nothing to match it by
     const auto [it, fresh] = index.emplace(p.name, chosen.size());
     if (fresh) {
       chosen.push_back(&p);

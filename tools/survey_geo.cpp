@@ -136,13 +136,14 @@ int Place(const Options& options, const survey::ReadResult& read, Placed& placed
   placed.lon.assign(count, 0);
   placed.lat.assign(count, 0);
   const geo::Wgs84Result result = to_wgs84->Transform(e, n, placed.lon, placed.lat);
-  const bool fatal = options.gis_target && options.gis_target->Has(geo::kLonLat);
+  const bool lonlat = options.gis_target && options.gis_target->Has(geo::kLonLat);
   for (const geo::PointIssue& issue : result.issues) {
     const survey::Point& p = read.points[issue.index];
-    Say(options.input, p.line, fatal ? "error" : "warning", IssueText(issue, p, crs));
+    Say(options.input, p.line, lonlat ? "error" : "warning", IssueText(issue, p, crs));
   }
-  if (fatal && !result.issues.empty()) return 1;
-  if (result.ballpark)
+  if (lonlat && !result.issues.empty()) return 1;
+  // Only longitudes and latitudes carry the ballpark's error: grid values go out as read.
+  if (result.ballpark && lonlat)
     Say(options.input, 0, "warning",
         "PROJ knows only a ballpark operation from " + crs.Name() +
             " to WGS 84 here: positions may be off by tens of metres or more");

@@ -454,6 +454,18 @@ TEST_F(SurveyCommandTest, FeetDataWithAMetreCrsAreRefused) {
   EXPECT_FALSE(Files().contains("o.gpkg"));
 }
 
+TEST_F(SurveyCommandTest, ABallparkDatumWarnsWhereLongitudesAndLatitudesGoOut) {
+  // Beijing 1954 has no published operation to WGS 84 around 117°E, 27°N.
+  Spit(Path("grid.dat"), kGridDat);
+  const Outcome lonlat = Run({"convert", "--crs", "EPSG:2436", "--to", "latlon", "grid.dat", "-"});
+  EXPECT_EQ(lonlat.status, 0) << lonlat.err;
+  EXPECT_NE(lonlat.err.find("warning: PROJ knows only a ballpark operation"), std::string::npos)
+      << lonlat.err;
+  const Outcome grid = Run({"convert", "--crs", "EPSG:2436", "--to", "gpkg", "grid.dat", "o.gpkg"});
+  EXPECT_EQ(grid.status, 0) << grid.err;
+  EXPECT_EQ(grid.err.find("ballpark"), std::string::npos) << grid.err;
+}
+
 TEST_F(SurveyCommandTest, APointOffTheGridIsAnErrorForLonLatAndAWarningForGridFiles) {
   // A zone-numbered easting (zone 39) given to a CRS without zone numbers.
   Spit(Path("grid.dat"), kGridDat + "P3,,39500000.000,3000000.000,1.0\r\n");
@@ -498,6 +510,16 @@ TEST_F(SurveyCommandTest, GisFilesReadBackThroughOgr) {
     EXPECT_NEAR((*features)[0].x, c.x, 1e-9);
     EXPECT_NEAR((*features)[0].y, c.y, 1e-9);
   }
+  // A name that is neither UTF-8 nor GBK goes out with U+FFFD, said on its line.
+  Spit(Path("odd.dat"), kGridDat + "\xffX,,500050.000,3000050.000,1.0\r\n");
+  const Outcome odd = Run({"convert", "--crs", "EPSG:4548", "--to", "gpkg", "odd.dat", "odd.gpkg"});
+  EXPECT_EQ(odd.status, 0) << odd.err;
+  EXPECT_NE(odd.err.find("odd.dat:3: warning: point '"), std::string::npos) << odd.err;
+  const auto odd_features = ReadBack(Path("odd.gpkg"));
+  ASSERT_TRUE(odd_features);
+  ASSERT_EQ(odd_features->size(), 3u);
+  EXPECT_EQ((*odd_features)[2].name, "\xef\xbf\xbdX");
+
   // Without a CRS geojson is survey's own writer, grid values as they are.
   const Outcome plain = Run({"convert", "--to", "geojson", "grid.dat", "plain.geojson"});
   EXPECT_EQ(plain.status, 0) << plain.err;
