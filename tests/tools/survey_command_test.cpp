@@ -599,6 +599,13 @@ TEST_F(SurveyCommandTest, FitFindsTheParametersThePointsWereMadeWith) {
   EXPECT_EQ(moved.status, 0) << moved.err;
   EXPECT_NE(moved.out.find("A9,,PT,500384.3651,3001434.4701,12.5000,5\r\n"), std::string::npos)
       << moved.out;
+
+  // Parameters that do not read are the file's failure, and nothing is printed.
+  Spit(Path("bad.txt"), "de=1\nfoo=2\n");
+  const Outcome bad = Run({"read", "--transform", "bad.txt", "local.dat"});
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_EQ(bad.out, "");
+  EXPECT_NE(bad.err.find("tevra-survey: bad.txt: line 2"), std::string::npos) << bad.err;
 }
 
 TEST_F(SurveyCommandTest, FitMarksWhatTheToleranceRefusesAndNeedsTwoPoints) {
