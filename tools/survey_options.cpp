@@ -1,5 +1,7 @@
 #include "tools/survey_options.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <optional>
@@ -214,6 +216,21 @@ std::optional<std::string> TakeCommand(Gathered& g, Options& o) {
   return std::nullopt;
 }
 
+// Whether name ends in '.' and one of extensions (blank-separated, lower case), in any case.
+bool EndsInExtension(std::string_view name, std::string_view extensions) {
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos) return false;
+  std::string ext(name.substr(dot + 1));
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  std::size_t start = 0;
+  while (start <= extensions.size()) {
+    const std::size_t end = std::min(extensions.find(' ', start), extensions.size());
+    if (extensions.substr(start, end - start) == ext) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
 // --to NAME: survey's writer, or the GIS format of that name where survey has none or the
 // GIS row serves with a CRS; checked against --crs and OUTPUT.
 std::optional<std::string> TakeTarget(std::string_view name, Options& o) {
@@ -228,6 +245,10 @@ std::optional<std::string> TakeTarget(std::string_view name, Options& o) {
     return "format '" + std::string(name) + "' needs the data's coordinate system (--crs CRS)";
   if (!gis->Has(geo::kToStdout) && o.output == "-")
     return "format '" + std::string(name) + "' cannot go to standard output; name a file";
+  if (!gis->driver.empty() && o.output != "-" && !EndsInExtension(o.output, gis->extensions))
+    return "OUTPUT for '" + std::string(name) + "' ends in ." +
+           std::string(gis->extensions.substr(0, gis->extensions.find(' '))) +
+           " (GDAL goes by the extension)";
   o.gis_target = gis;
   return std::nullopt;
 }

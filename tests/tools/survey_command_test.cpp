@@ -550,6 +550,8 @@ TEST_F(SurveyCommandTest, GeoUsageErrorsAreStatusTwo) {
       {"convert", "--to", "latlon", "grid.dat", "-"},
       {"convert", "--crs", "EPSG:4548", "--to", "gpkg", "grid.dat", "-"},
       {"convert", "--crs", "EPSG:4548", "--to", "shp", "grid.dat", "-"},
+      {"convert", "--to", "shp", "grid.dat", "out"},
+      {"convert", "--crs", "EPSG:4548", "--to", "kml", "grid.dat", "out.txt"},
       {"convert", "--crs", "EPSG:999999", "--to", "gpkg", "grid.dat", "out.gpkg"},
       {"read", "--crs", "+proj=nonsense", "grid.dat"},
       {"read", "--heights", "shift", "grid.dat"},
