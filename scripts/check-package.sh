@@ -32,7 +32,8 @@ depends=$(field Depends)
 depend_names=$(tr ',' '\n' <<<"$depends" | awk '{ print $1 }')
 # From dpkg-shlibdeps (the libraries the programs link) and the run-time additions.
 for need in libc6 libstdc++6 libqt6core6 libqt6widgets6 libqt6printsupport6 libqt6serialport6 \
-            libdxflib3 qt6-translations-l10n fonts-wqy-zenhei qt6-wayland libqt6svg6; do
+            libdxflib3 libproj25 libgdal32 proj-data \
+            qt6-translations-l10n fonts-wqy-zenhei qt6-wayland libqt6svg6; do
   grep -qxF "$need" <<<"$depend_names" || fail "Depends lacks $need: $depends"
 done
 head -n 1 "$root/packaging/changelog" | grep -q "^tevra ($version) " ||
@@ -94,6 +95,19 @@ survey_out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u LD_LIBRARY_
   timeout 60 "$bin/tevra-survey" read "$work/points.dat" 2>/dev/null) || fail "tevra-survey read exited $?"
 grep -q "^K12,,PT,365760.3680,2936912.0070,1118.8520,1" <<<"$survey_out" ||
   fail "tevra-survey read printed '$survey_out'"
+# Points on the map: PROJ's database found, and each GIS format written is a file that
+# GDAL's own ogrinfo opens.
+printf 'P1,,500000.000,3000000.000,50.000\r\nP2,TREE,500100.000,3000200.000,51.500\r\n' \
+  >"$work/grid.dat"
+crs_out=$(run "$bin/tevra-survey" crs cgcs2000 117E 3-degree) || fail "tevra-survey crs exited $?"
+grep -q "^EPSG:4548	CGCS2000 / 3-degree Gauss-Kruger CM 117E$" <<<"$crs_out" ||
+  fail "tevra-survey crs printed '$crs_out'"
+for gis in gpkg shp kml geojson; do
+  run "$bin/tevra-survey" convert --crs EPSG:4548 --to "$gis" "$work/grid.dat" \
+    "$work/grid.$gis" 2>/dev/null || fail "tevra-survey convert --to $gis exited $?"
+  info=$(ogrinfo -ro -so -al "$work/grid.$gis") || fail "ogrinfo cannot open grid.$gis"
+  grep -q "^Feature Count: 2$" <<<"$info" || fail "ogrinfo on grid.$gis: $info"
+done
 # The whole program once: open a Chinese text, print it to a PDF, end.
 printf 'P1,100.000,200.000\r\n\xb5\xe3\xc3\xfb\r\n' >"$work/points.txt"  # 点名 in code page 936
 run env TEVRA_PRINT_FILE="$work/points.pdf" "$bin/tevra" -p "$work/points.txt" ||

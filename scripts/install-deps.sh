@@ -16,7 +16,7 @@ packages=(
   clang clang-format libclang-rt-14-dev
 )
 if [ "${1:-}" = "--packaging" ]; then
-  packages+=(dpkg-dev lintian desktop-file-utils appstream man-db gzip file)
+  packages+=(dpkg-dev lintian desktop-file-utils appstream man-db gzip file gdal-bin)
 fi
 
 missing=()

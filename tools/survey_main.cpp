@@ -12,10 +12,14 @@
 #include <string>
 #include <utility>
 
+#include "geo/site_fit.h"
 #include "platform/files/file_ops.h"
 #include "platform/files/whole_file.h"
 #include "survey/format.h"
 #include "survey/input.h"
+#include "geo/gis_formats.h"
+#include "tools/survey_fit.h"
+#include "tools/survey_geo.h"
 #include "tools/survey_messages.h"
 #include "tools/survey_options.h"
 
@@ -82,6 +86,10 @@ int ListFormats() {
   for (const survey::Format& format : survey::Formats()) {
     const char* modes = format.read && format.write ? "rw" : format.read ? "r" : "w";
     std::printf("%.*s\t%s\t%.*s\n", static_cast<int>(format.name.size()), format.name.data(), modes,
+                static_cast<int>(format.description.size()), format.description.data());
+  }
+  for (const geo::GisFormat& format : geo::GisFormats()) {
+    std::printf("%.*s\tw\t%.*s\n", static_cast<int>(format.name.size()), format.name.data(),
                 static_cast<int>(format.description.size()), format.description.data());
   }
   if (std::fflush(stdout) != 0 || std::ferror(stdout))
@@ -159,13 +167,46 @@ int Write(const survey_cli::Options& options, const survey::ReadResult& read) {
   return 0;
 }
 
-int Run(const survey_cli::Options& options) {
+// A file read and its points made (status 1 with the reason when it has none).
+int ReadPoints(const survey_cli::Options& options, survey::ReadResult& read) {
   std::string bytes;
   std::string error;
   if (!ReadInput(options.input, bytes, error)) return Fail(options.input, "cannot read: " + error);
+  return Read(options, bytes, read);
+}
+
+// --transform PARAMS: the points carried onto the grid by the parameters in the file.
+int Transform(const std::string& file, survey::ReadResult& read) {
+  std::string bytes;
+  std::string error;
+  if (!ReadInput(file, bytes, error)) return Fail(file, "cannot read: " + error);
+  const std::optional<geo::SiteParameters> parameters = geo::ReadSiteParameters(bytes, &error);
+  if (!parameters) return Fail(file, error);
+  geo::ApplySite(*parameters, read.points);
+  return 0;
+}
+
+int Run(const survey_cli::Options& options) {
   survey::ReadResult read;
-  if (const int status = Read(options, bytes, read)) return status;
+  if (const int status = ReadPoints(options, read)) return status;
+  if (!options.transform.empty()) {
+    if (const int status = Transform(options.transform, read)) return status;
+  }
+  survey_cli::Placed placed;
+  if (options.crs) {
+    if (const int status = survey_cli::Place(options, read, placed)) return status;
+  }
+  if (options.gis_target) return survey_cli::WriteGisTarget(options, read, placed);
   return Write(options, read);
+}
+
+int Fit(const survey_cli::Options& options) {
+  survey::ReadResult local, grid;
+  if (const int status = ReadPoints(options, local)) return status;
+  survey_cli::Options second = options;
+  second.input = options.grid;
+  if (const int status = ReadPoints(second, grid)) return status;
+  return survey_cli::RunFit(options, local, grid);
 }
 
 }  // namespace
@@ -185,13 +226,17 @@ int main(int argc, char** argv) {
       return 0;
     case survey_cli::Command::Formats:
       return ListFormats();
+    case survey_cli::Command::Crs:
+      return survey_cli::ListCrs(parsed.options.words);
     case survey_cli::Command::Read:
+    case survey_cli::Command::Fit:
     case survey_cli::Command::Convert:
       break;
   }
   // An input without end (a device, a pipe that never closes) or larger than memory
   // ends as a failure of that input, not as an abort with a core dump.
   try {
+    if (parsed.options.command == survey_cli::Command::Fit) return Fit(parsed.options);
     return Run(parsed.options);
   } catch (const std::bad_alloc&) {
     return Fail(parsed.options.input, "out of memory");

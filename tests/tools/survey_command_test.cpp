@@ -5,6 +5,9 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <gdal.h>
+#include <ogr_api.h>
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/mount.h>
@@ -14,6 +17,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -379,3 +383,263 @@ TEST_F(SurveyCommandTest, AFullDiskSaysSo) {
 }
 
 }  // namespace
+
+// --- Points on the map: --crs, the GIS formats, the site fit ---
+
+// Two points on the central meridian of CGCS2000 / 3-degree Gauss-Kruger CM 117E
+// (EPSG:4548, no zone number in the eastings).
+const std::string kGridDat =
+    "P1,,500000.000,3000000.000,50.000\r\n"
+    "P2,TREE,500100.000,3000200.000,51.500\r\n";
+
+// One feature of a GIS file as OGR reads it back.
+struct GisFeature {
+  std::string name;
+  double x = 0, y = 0;
+};
+
+// Every feature of the file's first layer, or nothing when OGR cannot open it.
+std::optional<std::vector<GisFeature>> ReadBack(const std::string& path) {
+  GDALAllRegister();
+  GDALDatasetH dataset = GDALOpenEx(path.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr,
+                                    nullptr, nullptr);
+  if (!dataset) return std::nullopt;
+  std::vector<GisFeature> features;
+  OGRLayerH layer = GDALDatasetGetLayer(dataset, 0);
+  OGR_L_ResetReading(layer);
+  while (OGRFeatureH feature = OGR_L_GetNextFeature(layer)) {
+    OGRGeometryH geometry = OGR_F_GetGeometryRef(feature);
+    features.push_back({OGR_F_GetFieldAsString(feature, OGR_F_GetFieldIndex(feature, "name")),
+                        OGR_G_GetX(geometry, 0), OGR_G_GetY(geometry, 0)});
+    OGR_F_Destroy(feature);
+  }
+  GDALClose(dataset);
+  return features;
+}
+
+TEST_F(SurveyCommandTest, CrsListsTheEpsgSystemsThatHoldEveryWord) {
+  const Outcome found = Run({"crs", "cgcs2000", "117E", "3-degree"});
+  EXPECT_EQ(found.status, 0);
+  EXPECT_NE(found.out.find("EPSG:4548\tCGCS2000 / 3-degree Gauss-Kruger CM 117E\n"),
+            std::string::npos)
+      << found.out;
+  const Outcome none = Run({"crs", "cgcs2000", "no-such-word"});
+  EXPECT_EQ(none.status, 1);
+  EXPECT_EQ(none.out, "");
+  EXPECT_NE(none.err.find("no EPSG coordinate system"), std::string::npos) << none.err;
+}
+
+TEST_F(SurveyCommandTest, LatlonGivesTheWgs84DegreesCs2csGives) {
+  Spit(Path("grid.dat"), kGridDat);
+  const Outcome got = Run({"convert", "--crs", "EPSG:4548", "--to", "latlon", "grid.dat", "-"});
+  EXPECT_EQ(got.status, 0) << got.err;
+  // printf '3000000 500000\n3000200 500100\n' | cs2cs -d 9 EPSG:4548 EPSG:4326
+  // (cs2cs reads northing first and prints latitude first):
+  //   27.111635508	117.000000000 0.000000000
+  //   27.113440472	117.001008521 0.000000000
+  EXPECT_EQ(got.out,
+            "name,code,kind,lat,lon,H,line\r\n"
+            "P1,,PT,27.111635508,117.000000000,50.0000,1\r\n"
+            "P2,TREE,PT,27.113440472,117.001008521,51.5000,2\r\n");
+  // dat declares no unit: it takes the CRS's, said once.
+  EXPECT_NE(got.err.find("grid.dat: note: the data declare no unit"), std::string::npos) << got.err;
+}
+
+TEST_F(SurveyCommandTest, FeetDataWithAMetreCrsAreRefused) {
+  // GSI unit digit 1: 1/1000 ft.
+  Spit(Path("feet.gsi"), "110001+000000A1 81..11+00012345 82..17+00123456\r\n");
+  const Outcome got = Run({"convert", "--crs", "EPSG:4548", "--to", "gpkg", "feet.gsi", "o.gpkg"});
+  EXPECT_EQ(got.status, 1);
+  EXPECT_NE(got.err.find("feet.gsi: error: the data are in "), std::string::npos) << got.err;
+  EXPECT_FALSE(Files().contains("o.gpkg"));
+}
+
+TEST_F(SurveyCommandTest, ABallparkDatumWarnsWhereLongitudesAndLatitudesGoOut) {
+  // Beijing 1954 has no published operation to WGS 84 around 117°E, 27°N.
+  Spit(Path("grid.dat"), kGridDat);
+  const Outcome lonlat = Run({"convert", "--crs", "EPSG:2436", "--to", "latlon", "grid.dat", "-"});
+  EXPECT_EQ(lonlat.status, 0) << lonlat.err;
+  EXPECT_NE(lonlat.err.find("warning: PROJ knows only a ballpark operation"), std::string::npos)
+      << lonlat.err;
+  const Outcome grid = Run({"convert", "--crs", "EPSG:2436", "--to", "gpkg", "grid.dat", "o.gpkg"});
+  EXPECT_EQ(grid.status, 0) << grid.err;
+  EXPECT_EQ(grid.err.find("ballpark"), std::string::npos) << grid.err;
+}
+
+TEST_F(SurveyCommandTest, APointOffTheGridIsAnErrorForLonLatAndAWarningForGridFiles) {
+  // A zone-numbered easting (zone 39) given to a CRS without zone numbers.
+  Spit(Path("grid.dat"), kGridDat + "P3,,39500000.000,3000000.000,1.0\r\n");
+  const Outcome lonlat = Run(
+      {"convert", "--crs", "EPSG:4548", "--to", "kml", "grid.dat", "out.kml"});
+  EXPECT_EQ(lonlat.status, 1);
+  EXPECT_NE(lonlat.err.find("grid.dat:3: error: point 'P3' has the easting 39500000.0000"),
+            std::string::npos)
+      << lonlat.err;
+  EXPECT_FALSE(Files().contains("out.kml"));
+
+  const Outcome grid = Run(
+      {"convert", "--crs", "EPSG:4548", "--to", "gpkg", "grid.dat", "out.gpkg"});
+  EXPECT_EQ(grid.status, 0) << grid.err;
+  EXPECT_NE(grid.err.find("grid.dat:3: warning: point 'P3'"), std::string::npos) << grid.err;
+  const auto features = ReadBack(Path("out.gpkg"));
+  ASSERT_TRUE(features);
+  EXPECT_EQ(features->size(), 3u);
+}
+
+TEST_F(SurveyCommandTest, GisFilesReadBackThroughOgr) {
+  Spit(Path("grid.dat"), kGridDat);
+  struct Case {
+    std::string format, file;
+    double x, y;  // of P1: grid values, or longitude and latitude (cs2cs, above)
+  };
+  const Case cases[] = {
+      {"gpkg", "out.gpkg", 500000.0, 3000000.0},
+      {"shp", "out.shp", 500000.0, 3000000.0},
+      {"kml", "out.kml", 117.0, 27.111635508},
+      {"geojson", "out.geojson", 117.0, 27.111635508},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.format);
+    const Outcome got = Run(
+        {"convert", "--crs", "EPSG:4548", "--to", c.format, "grid.dat", c.file});
+    EXPECT_EQ(got.status, 0) << got.err;
+    const auto features = ReadBack(Path(c.file));
+    ASSERT_TRUE(features);
+    ASSERT_EQ(features->size(), 2u);
+    EXPECT_EQ((*features)[0].name, "P1");
+    EXPECT_NEAR((*features)[0].x, c.x, 1e-9);
+    EXPECT_NEAR((*features)[0].y, c.y, 1e-9);
+  }
+  // A name that is neither UTF-8 nor GBK goes out with U+FFFD, said on its line.
+  Spit(Path("odd.dat"), kGridDat + "\xffX,,500050.000,3000050.000,1.0\r\n");
+  const Outcome odd = Run({"convert", "--crs", "EPSG:4548", "--to", "gpkg", "odd.dat", "odd.gpkg"});
+  EXPECT_EQ(odd.status, 0) << odd.err;
+  EXPECT_NE(odd.err.find("odd.dat:3: warning: point '"), std::string::npos) << odd.err;
+  const auto odd_features = ReadBack(Path("odd.gpkg"));
+  ASSERT_TRUE(odd_features);
+  ASSERT_EQ(odd_features->size(), 3u);
+  EXPECT_EQ((*odd_features)[2].name, "\xef\xbf\xbdX");
+
+  // Without a CRS geojson is survey's own writer, grid values as they are.
+  const Outcome plain = Run({"convert", "--to", "geojson", "grid.dat", "plain.geojson"});
+  EXPECT_EQ(plain.status, 0) << plain.err;
+  const auto features = ReadBack(Path("plain.geojson"));
+  ASSERT_TRUE(features);
+  ASSERT_EQ(features->size(), 2u);
+  EXPECT_NEAR((*features)[0].x, 500000.0, 1e-9);
+}
+
+TEST_F(SurveyCommandTest, AShapefileReplacesTheOldOneAndItsPrj) {
+  Spit(Path("grid.dat"), kGridDat);
+  ASSERT_EQ(Run({"convert", "--crs", "EPSG:4548", "--to", "shp", "grid.dat", "out.shp"}).status, 0);
+  ASSERT_TRUE(Files().contains("out.prj"));
+  Spit(Path("one.dat"), "Q1,,1000.000,2000.000,3.000\r\n");
+  const Outcome got = Run({"convert", "--to", "shp", "one.dat", "out.shp"});
+  EXPECT_EQ(got.status, 0) << got.err;
+  EXPECT_FALSE(Files().contains("out.prj")) << Files().join(' ').toStdString();
+  const auto features = ReadBack(Path("out.shp"));
+  ASSERT_TRUE(features);
+  ASSERT_EQ(features->size(), 1u);
+  EXPECT_EQ((*features)[0].name, "Q1");
+}
+
+TEST_F(SurveyCommandTest, GeoUsageErrorsAreStatusTwo) {
+  Spit(Path("grid.dat"), kGridDat);
+  const std::vector<std::vector<std::string>> cases = {
+      {"convert", "--to", "kml", "grid.dat", "out.kml"},
+      {"convert", "--to", "latlon", "grid.dat", "-"},
+      {"convert", "--crs", "EPSG:4548", "--to", "gpkg", "grid.dat", "-"},
+      {"convert", "--crs", "EPSG:4548", "--to", "shp", "grid.dat", "-"},
+      {"convert", "--to", "shp", "grid.dat", "out"},
+      {"convert", "--crs", "EPSG:4548", "--to", "kml", "grid.dat", "out.txt"},
+      {"convert", "--crs", "EPSG:999999", "--to", "gpkg", "grid.dat", "out.gpkg"},
+      {"read", "--crs", "+proj=nonsense", "grid.dat"},
+      {"read", "--heights", "shift", "grid.dat"},
+      {"fit", "--heights", "slope", "grid.dat", "grid.dat"},
+      {"fit", "grid.dat"},
+      {"crs"},
+  };
+  for (const auto& args : cases) {
+    const Outcome got = Run(args);
+    EXPECT_EQ(got.status, 2) << args[1] << " " << args[2];
+    EXPECT_NE(got.err.find("Try 'tevra-survey --help'"), std::string::npos) << got.err;
+  }
+  EXPECT_TRUE(Files() == QStringList{"grid.dat"}) << Files().join(' ').toStdString();
+}
+
+// Local points carried onto the grid by hand with theta = 30°, m = 1.0001 (100 ppm),
+// dE = 500000, dN = 3000000 and heights + 2.5:
+//   E' = 500000 + 1.0001 (E cos 30° - N sin 30°), N' = 3000000 + 1.0001 (E sin 30° + N cos 30°)
+// e.g. K1 (1000, 1000): E' = 500000 + 1000.1 * 0.3660254 = 500366.062006,
+//                       N' = 3000000 + 1000.1 * 1.3660254 = 3001366.162006.
+const std::string kLocal =
+    "K1,,1000,1000,10\r\nK2,,1100,1000,11\r\nK3,,1000,1150,12\r\nK4,,1080,1120,13\r\n"
+    "A9,,1050,1050,10\r\n";
+const std::string kGrid =
+    "K1,,500366.062006,3001366.162006,12.5\r\n"
+    "K2,,500452.673207,3001416.167006,13.5\r\n"
+    "K3,,500291.054506,3001496.078807,14.5\r\n"
+    "K4,,500375.344967,3001510.099447,15.5\r\n";
+
+TEST_F(SurveyCommandTest, FitFindsTheParametersThePointsWereMadeWith) {
+  Spit(Path("local.dat"), kLocal);
+  Spit(Path("grid.dat"), kGrid);
+  const Outcome got = Run({"fit", "local.dat", "grid.dat", "-o", "site.txt"});
+  EXPECT_EQ(got.status, 0) << got.err;
+  for (const char* line :
+       {"dE     500000.0000\n", "dN     3000000.0000\n", "theta  30°00'00.00\"\n",
+        // the grid values' last decimal (1 µm over 200 m) leaves 0.01 ppm
+        "m      1.00010000", "(100.00", "heights shift 2.5000\n",
+        "K4\t0.0000\t0.0000\t0.0000\t0.0000\n"})
+    EXPECT_NE(got.out.find(line), std::string::npos) << line << "\n" << got.out;
+  EXPECT_EQ(got.out.find('*'), std::string::npos) << got.out;
+
+  // --transform carries A9 (1050, 1050, 10) as the parameters say:
+  //   E' = 500000 + 1050.105 * (cos 30° - sin 30°) = 500384.365107
+  //   N' = 3000000 + 1050.105 * (sin 30° + cos 30°) = 3001434.470107, H' = 12.5
+  const Outcome moved = Run({"read", "--transform", "site.txt", "local.dat"});
+  EXPECT_EQ(moved.status, 0) << moved.err;
+  EXPECT_NE(moved.out.find("A9,,PT,500384.3651,3001434.4701,12.5000,5\r\n"), std::string::npos)
+      << moved.out;
+
+  // Parameters that do not read are the file's failure, and nothing is printed.
+  Spit(Path("bad.txt"), "de=1\nfoo=2\n");
+  const Outcome bad = Run({"read", "--transform", "bad.txt", "local.dat"});
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_EQ(bad.out, "");
+  EXPECT_NE(bad.err.find("tevra-survey: bad.txt: line 2"), std::string::npos) << bad.err;
+}
+
+TEST_F(SurveyCommandTest, FitMarksWhatTheToleranceRefusesAndNeedsTwoPoints) {
+  // K4 moved 0.2 east in the grid file: its residual stands out.
+  std::string grid = kGrid;
+  grid.replace(grid.find("500375.344967"), 13, "500375.544967");
+  Spit(Path("local.dat"), kLocal);
+  Spit(Path("grid.dat"), grid);
+  const Outcome marked = Run({"fit", "--tolerance", "0.05", "local.dat", "grid.dat"});
+  EXPECT_EQ(marked.status, 0) << marked.err;
+  const std::size_t k4 = marked.out.find("\nK4\t");
+  ASSERT_NE(k4, std::string::npos) << marked.out;
+  EXPECT_EQ(marked.out.substr(marked.out.find('\n', k4 + 1) - 2, 2), "\t*") << marked.out;
+
+  Spit(Path("two.dat"), kGrid.substr(0, kGrid.find("K3")));
+  const Outcome two = Run({"fit", "local.dat", "two.dat"});
+  EXPECT_EQ(two.status, 0) << two.err;
+  EXPECT_NE(two.out.find("nothing checks them"), std::string::npos) << two.out;
+
+  Spit(Path("one.dat"), kGrid.substr(0, kGrid.find("K2")));
+  const Outcome one = Run({"fit", "local.dat", "one.dat"});
+  EXPECT_EQ(one.status, 1);
+  EXPECT_NE(one.err.find("1 common point(s)"), std::string::npos) << one.err;
+}
+
+TEST_F(SurveyCommandTest, FitSaysWhichRowOfARepeatedNameItTook) {
+  // K1 a second time as a coordinate record: the latest one is taken, and said.
+  Spit(Path("local.dat"), kLocal + "K1,,1000,1000,10\r\n");
+  Spit(Path("grid.dat"), kGrid);
+  const Outcome got = Run({"fit", "local.dat", "grid.dat"});
+  EXPECT_EQ(got.status, 0) << got.err;
+  EXPECT_NE(got.err.find("local.dat:6: note: point 'K1' is used 2 times; line 6 taken"),
+            std::string::npos)
+      << got.err;
+}
