@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang (address and undefined-behaviour sanitizers)
-# in build-fuzz and runs each for a bounded time over a copy of its seed corpus.
+# in build-fuzz and runs each for a bounded time over a copy of its seed corpus, as many
+# at once as there are cores.
 #   FUZZ_SECONDS         seconds per target (default 60); when set, for the survey
 #                        readers' targets too
 #   SURVEY_FUZZ_BUDGET   seconds for all survey readers' targets together, split evenly,
@@ -43,7 +44,28 @@ if [ -z "${FUZZ_SECONDS:-}" ] && [ "$survey_count" -gt 0 ]; then
   [ "$survey_seconds" -ge 5 ] || survey_seconds=5
 fi
 mkdir -p "$build/artifacts"
-failed=()
+
+# Fuzzes one target for its seconds over a copy of its seeds; its output goes to
+# build-fuzz/fuzz_<name>.log and its exit status to build-fuzz/fuzz_<name>.status.
+fuzz_one() {
+  local name=$1 target_seconds=$2 seeds=$3
+  local work="$build/corpus-run/$name"
+  rm -rf "$work"
+  mkdir -p "$work"
+  cp "$seeds/"* "$work/"
+  local args=(-max_total_time="$target_seconds" -timeout=10 -print_final_stats=1
+              -artifact_prefix="$build/artifacts/$name-")
+  if [ -f "$root/fuzz/$name.dict" ]; then args+=(-dict="$root/fuzz/$name.dict"); fi
+  local status=0
+  QT_QPA_PLATFORM=offscreen "$build/fuzz/fuzz_$name" "${args[@]}" "$work" \
+    >"$build/fuzz_$name.log" 2>&1 || status=$?
+  echo "$status" >"$build/fuzz_$name.status"
+}
+
+# Each fuzzer runs on one core for its wall-clock seconds: as many run at once as there
+# are cores, so the budget of each target stays and the whole run takes less time.
+parallel=$(nproc)
+names=()
 for name in $targets; do
   if [[ $name == survey_* ]]; then
     target_seconds=$survey_seconds
@@ -53,15 +75,18 @@ for name in $targets; do
     seeds="$root/fuzz/corpus/$name"
   fi
   echo "=== fuzz_$name for ${target_seconds}s"
-  work="$build/corpus-run/$name"
-  rm -rf "$work"
-  mkdir -p "$work"
-  cp "$seeds/"* "$work/"
-  args=(-max_total_time="$target_seconds" -timeout=10 -print_final_stats=1
-        -artifact_prefix="$build/artifacts/$name-")
-  if [ -f "$root/fuzz/$name.dict" ]; then args+=(-dict="$root/fuzz/$name.dict"); fi
-  if ! QT_QPA_PLATFORM=offscreen "$build/fuzz/fuzz_$name" "${args[@]}" "$work" \
-       >"$build/fuzz_$name.log" 2>&1; then
+  rm -f "$build/fuzz_$name.status"
+  while [ "$(jobs -pr | wc -l)" -ge "$parallel" ]; do wait -n || true; done
+  fuzz_one "$name" "$target_seconds" "$seeds" &
+  names+=("$name")
+done
+wait
+
+failed=()
+for name in "${names[@]}"; do
+  echo "=== fuzz_$name"
+  status=$(cat "$build/fuzz_$name.status" 2>/dev/null || echo "no status")
+  if [ "$status" != 0 ]; then
     failed+=("$name")
     tail -n 40 "$build/fuzz_$name.log"
   fi
