@@ -206,15 +206,18 @@ double PlainFillMs(tevra::CTEVRAView& view, QTableView& table, std::vector<surve
 }
 
 // Whether a table shows the engine's points: as many rows, the first and last names
-// ("1" and the last block's number, as Gsi16 names its blocks) and the last point's E.
-bool ShowsPoints(const QAbstractItemModel& model, const std::vector<survey::Point>& points) {
+// ("1" and the last block's number, as Gsi16 names its blocks) and the last point's E,
+// three columns after the name (the panel's table has its warnings column first).
+bool ShowsPoints(const QAbstractItemModel& model, const std::vector<survey::Point>& points,
+                 int nameColumn) {
   const int rows = model.rowCount();
   if (rows != static_cast<int>(points.size()) || rows < 7'000) return false;
   const auto cell = [&](int row, int column) {
     return model.data(model.index(row, column)).toString();
   };
-  return cell(0, 0) == QStringLiteral("1") && cell(rows - 1, 0) == QString::number(rows) &&
-         std::abs(cell(rows - 1, 3).toDouble() - points.back().e) < 0.001;
+  return cell(0, nameColumn) == QStringLiteral("1") &&
+         cell(rows - 1, nameColumn) == QString::number(rows) &&
+         std::abs(cell(rows - 1, nameColumn + 3).toDouble() - points.back().e) < 0.001;
 }
 
 // The share of an image's pixels that are not white.
@@ -545,6 +548,10 @@ bool LargeFileFigures(const std::filesystem::path& config, int& missed) {
     plainTable.setColumnWidth(column, table.columnWidth(column));
   plainTable.resize(table.size());
   plainTable.show();
+  // Both windows shown and painted once before anything is timed.
+  QElapsedTimer settle;
+  settle.start();
+  WaitFor([&] { return settle.elapsed() > 200; });
   std::vector<double> panelMs, plainMs;
   for (int i = 0; i < kFills; ++i) {
     double panelOne = 0, plainOne = 0;
@@ -607,7 +614,8 @@ int main(int argc, char** argv) {
     for (int i = 0; i < kFills; ++i) {
       panelMs.push_back(PanelFillMs(*panel));
       plainMs.push_back(PlainFillMs(*view, plainTable, read));
-      if (!ShowsPoints(*panel->Table()->model(), read) || !ShowsPoints(*plainTable.model(), read)) {
+      if (!ShowsPoints(*panel->Table()->model(), read, tevra::points::PointTableModel::kName) ||
+          !ShowsPoints(*plainTable.model(), read, 0)) {
         std::fprintf(stderr, "a table does not show the %zu points read\n", read.size());
         return 2;
       }
