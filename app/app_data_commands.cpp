@@ -5,6 +5,8 @@
 #include <cstdint>
 
 #include <QEventLoop>
+#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QTimer>
 
 #include "app/main_frame.h"
@@ -23,6 +25,20 @@ namespace {
 
 // Far longer than reading the largest text the editor holds takes.
 constexpr std::chrono::seconds kReadWait{10};
+
+// Any file: the format is found from the content, as tevra-survey finds it.
+bool ChoosePointsFile(QWidget* parent, QString& path) {
+  QFileDialog dialog(parent, QStringLiteral("打开坐标文件"));
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setNameFilter(QStringLiteral("所有文件 (*)"));
+  if (auto* model = dialog.findChild<QFileSystemModel*>())
+    model->setNameFilters({QStringLiteral("*")});
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+  path = dialog.selectedFiles().constFirst();
+  return true;
+}
 
 }  // namespace
 
@@ -66,6 +82,20 @@ bool CTEVRAApp::ShowPlan() {
   if (!m_pPointsPanel->Points().empty()) return true;
   AfxMessageBox("平面图上没有坐标点。", MB_OK | MB_ICONEXCLAMATION);
   return false;
+}
+
+// A file too large for the editor goes to the panel alone; the panel shows it once it
+// has been read, and says why where it cannot (CreatePointsPanel shows that box).
+void CTEVRAApp::OnDataOpenPoints() {
+  QString path;
+  if (!ChoosePointsFile(m_pMainFrame.get(), path)) return;
+  if (m_pPointsPanel->isHidden()) OnDataPoints();
+  m_pPointsPanel->OpenFile(path);
+}
+
+void CTEVRAApp::OnDataEditorPoints() {
+  if (m_pPointsPanel->isHidden()) OnDataPoints();
+  m_pPointsPanel->ShowEditorText();
 }
 
 void CTEVRAApp::OnDataExport() {

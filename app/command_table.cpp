@@ -32,6 +32,8 @@ const std::array kCommands = {
     Command{ID_VIEW_TOOLBAR, "工具栏(&T)", &App::OnViewToolbar, true},
     Command{ID_VIEW_STATUS_BAR, "状态栏(&S)", &App::OnViewStatusBar, true},
     Command{ID_DATA_POINTS, "坐标点(&P)", &App::OnDataPoints, true},
+    Command{ID_DATA_OPEN_POINTS, "打开坐标文件(&O)...", &App::OnDataOpenPoints},
+    Command{ID_DATA_EDITOR_POINTS, "读取编辑器文本(&T)", &App::OnDataEditorPoints},
     Command{ID_DATA_EXPORT, "导出坐标(&E)...", &App::OnDataExport},
     Command{ID_DATA_UPLOAD_TEXT, "生成上传数据(&U)...", &App::OnDataUploadText},
     Command{ID_DATA_SAVE_PLAN, "保存平面图(&S)...", &App::OnDataSavePlan},
@@ -50,9 +52,9 @@ constexpr std::array kEditMenu = {ID_EDIT_UNDO, ID_SEPARATOR, ID_EDIT_CUT, ID_ED
                                   ID_EDIT_PASTE};
 constexpr std::array kCommMenu = {ID_COMM_UPLOAD, ID_COMM_DOWNLOAD, ID_SEPARATOR, ID_COMM_SETTINGS};
 constexpr std::array kViewMenu = {ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR};
-constexpr std::array kDataMenu = {ID_DATA_POINTS,      ID_SEPARATOR, ID_DATA_EXPORT,
-                                  ID_DATA_UPLOAD_TEXT, ID_SEPARATOR, ID_DATA_SAVE_PLAN,
-                                  ID_DATA_PRINT_PLAN};
+constexpr std::array kDataMenu = {ID_DATA_POINTS, ID_DATA_OPEN_POINTS, ID_DATA_EDITOR_POINTS,
+                                  ID_SEPARATOR,   ID_DATA_EXPORT,      ID_DATA_UPLOAD_TEXT,
+                                  ID_SEPARATOR,   ID_DATA_SAVE_PLAN,   ID_DATA_PRINT_PLAN};
 constexpr std::array kHelpMenu = {ID_APP_ABOUT};
 
 const std::array kMenus = {
@@ -83,9 +85,10 @@ constexpr std::array kToolbar = {ID_FILE_NEW,   ID_FILE_OPEN, ID_FILE_SAVE,  ID_
 
 constexpr std::array kIndicators = {ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL};
 
-constexpr std::array kBarredDuringDownload = {ID_FILE_NEW,       ID_FILE_OPEN,
-                                              ID_FILE_MRU_FILE1, ID_COMM_UPLOAD,
-                                              ID_COMM_DOWNLOAD,  ID_DATA_UPLOAD_TEXT};
+constexpr std::array kBarredDuringDownload = {ID_FILE_NEW,         ID_FILE_OPEN,
+                                              ID_FILE_MRU_FILE1,   ID_COMM_UPLOAD,
+                                              ID_COMM_DOWNLOAD,    ID_DATA_UPLOAD_TEXT,
+                                              ID_DATA_OPEN_POINTS, ID_DATA_EDITOR_POINTS};
 
 }  // namespace
 

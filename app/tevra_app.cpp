@@ -158,6 +158,8 @@ void CTEVRAApp::CreatePointsPanel() {
   m_pPointsPanel = new CPointsPanel(m_pView, m_pMainFrame.get());
   m_pMainFrame->addDockWidget(Qt::RightDockWidgetArea, m_pPointsPanel);
   m_pPointsPanel->hide();
+  connect(m_pPointsPanel, &CPointsPanel::fileRefused, m_pMainFrame.get(),
+          [](const QString& why) { AfxMessageBox(why.toStdString(), MB_OK | MB_ICONEXCLAMATION); });
   QAction* toggle = m_pMainFrame->GetAction(ID_DATA_POINTS);
   connect(m_pPointsPanel, &QDockWidget::visibilityChanged, toggle, [this, toggle](bool) {
     // Hiding the whole window also hides the panel; only the panel's own state counts.

@@ -67,6 +67,8 @@ class CTEVRAApp : public QObject {
   void OnViewToolbar();
   void OnViewStatusBar();
   void OnDataPoints();
+  void OnDataOpenPoints();
+  void OnDataEditorPoints();
   void OnDataExport();
   void OnDataUploadText();
   void OnDataSavePlan();

@@ -5,12 +5,20 @@
 //     a QTableView; both tables are checked against the engine's points
 //   - the longest stall of the user-interface thread while the panel reads after a few
 //     keystrokes (target <= 50 ms), with an empty document's as its reference
-//   - one redraw of the plan at 100,000 points, against plain QPainter calls drawing the
-//     same picture: one square per 2-pixel cell, a ray to each from its station, the
-//     stations, and names where a 4-pixel grid has room; both images must show points
+//   - one redraw of the plan at 100,000 and at 1,000,000 points, against plain QPainter
+//     calls drawing the same picture: one square per 2-pixel cell, a ray to each from its
+//     station, the stations, and names where a 4-pixel grid has room; both images must
+//     show points
+//   - a 1,000,000-point GSI-16 file opened into the panel alone: the peak memory beyond
+//     the file per point; scrolling and choosing rows in its table against a plain
+//     QTableView over a plain model of the same points; sorting the table by a column
+//     against std::stable_sort of that column's values
 // Runs on the offscreen platform unless another is chosen. Exit status 1 when a target
 // is missed, 2 when what was timed is not what it should be.
 #include <QAbstractItemModel>
+#include <QAbstractTableModel>
+#include <QHeaderView>
+#include <QScrollBar>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -27,6 +35,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -35,6 +44,7 @@
 
 #include "survey/format.h"
 #include "view/points/plan_widget.h"
+#include "view/points/point_table_model.h"
 #include "view/points/points_panel.h"
 #include "view/points/points_reading.h"
 #include "view/tevra_doc.h"
@@ -47,6 +57,9 @@ constexpr int kPlanPoints = 100'000;
 constexpr int kKeystrokes = 5;
 constexpr int kRedraws = 5;
 constexpr int kFills = 5;  // the median is reported
+constexpr int kLargePoints = 1'000'000;
+constexpr int kSteps = 200;  // scroll positions and rows chosen, each painted
+constexpr int kSorts = 3;    // of each column, the median reported
 // The plan's own measures (plan_widget.cpp), so that the plain drawing matches it.
 constexpr double kFitMargin = 24;
 constexpr double kDot = 3;
@@ -122,7 +135,7 @@ Fill TypeAndWait(tevra::CTEVRAView& view, tevra::CPointsPanel& panel) {
           static_cast<double>(longest) / 1e6};
 }
 
-double PlanRedrawMs(tevra::points::PlanWidget& plan, QImage& image) {
+double PlanRedrawMs(const tevra::points::PlanWidget& plan, QImage& image) {
   QElapsedTimer clock;
   clock.start();
   for (int i = 0; i < kRedraws; ++i) {
@@ -193,15 +206,18 @@ double PlainFillMs(tevra::CTEVRAView& view, QTableView& table, std::vector<surve
 }
 
 // Whether a table shows the engine's points: as many rows, the first and last names
-// ("1" and the last block's number, as Gsi16 names its blocks) and the last point's E.
-bool ShowsPoints(const QAbstractItemModel& model, const std::vector<survey::Point>& points) {
+// ("1" and the last block's number, as Gsi16 names its blocks) and the last point's E,
+// three columns after the name (the panel's table has its warnings column first).
+bool ShowsPoints(const QAbstractItemModel& model, const std::vector<survey::Point>& points,
+                 int nameColumn) {
   const int rows = model.rowCount();
   if (rows != static_cast<int>(points.size()) || rows < 7'000) return false;
   const auto cell = [&](int row, int column) {
     return model.data(model.index(row, column)).toString();
   };
-  return cell(0, 0) == QStringLiteral("1") && cell(rows - 1, 0) == QString::number(rows) &&
-         std::abs(cell(rows - 1, 3).toDouble() - points.back().e) < 0.001;
+  return cell(0, nameColumn) == QStringLiteral("1") &&
+         cell(rows - 1, nameColumn) == QString::number(rows) &&
+         std::abs(cell(rows - 1, nameColumn + 3).toDouble() - points.back().e) < 0.001;
 }
 
 // The share of an image's pixels that are not white.
@@ -250,8 +266,8 @@ class Cells {
 
 // The plan's picture with plain QPainter calls: the extent fitted with the plan's
 // margin, one square per 2-pixel cell, rays, stations, then names where there is room.
-void DrawPlain(const tevra::points::PointsReading& reading, QImage& image) {
-  const auto& pts = reading.points;
+void DrawPlain(const std::vector<survey::Point>& pts, const std::vector<int>& stationOf,
+               QImage& image) {
   double minE = pts[0].e, maxE = minE, minN = pts[0].n, maxN = minN;
   for (const auto& p : pts) {
     minE = std::min(minE, p.e), maxE = std::max(maxE, p.e);
@@ -277,7 +293,7 @@ void DrawPlain(const tevra::points::PointsReading& reading, QImage& image) {
     }
     if (!dots.Take(s.x(), s.y())) continue;
     shown.push_back(i);
-    if (reading.stationOf[i] >= 0) rays.emplace_back(at(pts[reading.stationOf[i]]), s);
+    if (stationOf[i] >= 0) rays.emplace_back(at(pts[stationOf[i]]), s);
     squares.emplace_back(s.x() - kDot / 2, s.y() - kDot / 2, kDot, kDot);
   }
   QPainter painter(&image);
@@ -313,11 +329,251 @@ void DrawPlain(const tevra::points::PointsReading& reading, QImage& image) {
   }
 }
 
-double PlainPlanMs(const tevra::points::PointsReading& reading, QImage& image) {
+double PlainPlanMs(const std::vector<survey::Point>& pts, const std::vector<int>& stationOf,
+                   QImage& image) {
   QElapsedTimer clock;
   clock.start();
-  for (int i = 0; i < kRedraws; ++i) DrawPlain(reading, image);
+  for (int i = 0; i < kRedraws; ++i) DrawPlain(pts, stationOf, image);
   return static_cast<double>(clock.nsecsElapsed()) / 1e6 / kRedraws;
+}
+
+// Each shot's station, as the plan finds it: the latest station before it.
+std::vector<int> StationsOf(const std::vector<survey::Point>& pts) {
+  std::vector<int> stationOf(pts.size(), -1);
+  int station = -1;
+  for (int i = 0; i < static_cast<int>(pts.size()); ++i) {
+    if (pts[i].kind == survey::PointKind::Station) station = i;
+    else if (pts[i].kind == survey::PointKind::Observation) stationOf[i] = station;
+  }
+  return stationOf;
+}
+
+// One redraw of the plan as shown against the plain drawing of the same points at the
+// plan's size; false when the two pictures do not show the same points.
+bool PlanFigure(const tevra::points::PlanWidget& plan, const std::vector<survey::Point>& pts,
+                const char* name, double target, int& missed) {
+  QImage image(plan.size(), QImage::Format_ARGB32_Premultiplied);
+  const double plainMs = PlainPlanMs(pts, StationsOf(pts), image);
+  const double plainInk = Inked(image);
+  image.fill(Qt::white);
+  const double planMs = PlanRedrawMs(plan, image);
+  const double planInk = Inked(image);
+  // Thousands of squares and their rays cover a good part of either picture, and the
+  // same picture drawn two ways covers about as much.
+  std::printf("inked: plan %.3f, plain drawing %.3f\n", planInk, plainInk);
+  if (plainInk < 0.05 || planInk < 0.05 || planInk > 2 * plainInk || plainInk > 2 * planInk) {
+    std::fprintf(stderr, "the plan and the plain drawing do not show the same points\n");
+    return false;
+  }
+  const double ratio = planMs / plainMs;
+  std::printf("BENCH %s %.1f %.1f %.2f <=%.1f\n", name, planMs, plainMs, ratio, target);
+  missed += ratio > target;
+  return true;
+}
+
+// A field of /proc/self/status ("VmRSS:", "VmHWM:"), in bytes.
+long StatusBytes(const char* field) {
+  std::ifstream status("/proc/self/status");
+  std::string word;
+  while (status >> word)
+    if (word == field) {
+      long kb = 0;
+      status >> kb;
+      return kb * 1024;
+    }
+  return -1;
+}
+
+// The peak (VmHWM) counts afresh from now (the kernel's clear_refs, value 5).
+bool ResetPeak() {
+  std::ofstream refs("/proc/self/clear_refs");
+  refs << "5";
+  refs.flush();
+  return static_cast<bool>(refs);
+}
+
+// A table model as anyone would write it over a vector of points: each cell made when
+// the view asks for it, the panel's eight columns (the first, its warnings, left empty).
+class PlainPointModel : public QAbstractTableModel {
+ public:
+  explicit PlainPointModel(const std::vector<survey::Point>& points) : points_(points) {}
+  int rowCount(const QModelIndex& parent = {}) const override {
+    return parent.isValid() ? 0 : static_cast<int>(points_.size());
+  }
+  int columnCount(const QModelIndex& parent = {}) const override {
+    return parent.isValid() ? 0 : 8;
+  }
+  QVariant data(const QModelIndex& index, int role) const override {
+    if (role != Qt::DisplayRole) return {};
+    const survey::Point& p = points_[index.row()];
+    switch (index.column()) {
+      case 1:
+        return QString::fromLatin1(p.name.data(), static_cast<qsizetype>(p.name.size()));
+      case 2:
+        return QString::fromLatin1(p.code.data(), static_cast<qsizetype>(p.code.size()));
+      case 3:
+        return QString::fromLatin1(survey::KindCode(p.kind));
+      case 4:
+        return Coordinate(p.e);
+      case 5:
+        return Coordinate(p.n);
+      case 6:
+        return p.h ? Coordinate(*p.h) : QString();
+      case 7:
+        return QString::number(p.line);
+    }
+    return {};
+  }
+
+ private:
+  const std::vector<survey::Point>& points_;
+};
+
+// Scrolls through the table in kSteps jumps, then chooses kSteps rows here and there,
+// painting after each; false when the last row chosen is not the current one.
+bool ScrollAndChoose(QTableView& table, double& ms) {
+  const int rows = table.model()->rowCount();
+  QScrollBar* bar = table.verticalScrollBar();
+  std::mt19937 random(7);
+  QElapsedTimer clock;
+  clock.start();
+  for (int i = 0; i <= kSteps; ++i) {
+    bar->setValue(static_cast<int>(static_cast<long long>(bar->maximum()) * i / kSteps));
+    table.viewport()->repaint();
+  }
+  int row = 0;
+  for (int i = 0; i < kSteps; ++i) {
+    row = static_cast<int>(random() % static_cast<unsigned>(rows));
+    table.selectRow(row);
+    table.scrollTo(table.model()->index(row, 1));
+    table.viewport()->repaint();
+  }
+  ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+  return table.currentIndex().row() == row && bar->maximum() > 0;
+}
+
+// A column's sort key as the table compares it.
+template <typename Key>
+std::vector<Key> ColumnInRowOrder(const tevra::points::PointTableModel& model,
+                                  const std::vector<survey::Point>& pts,
+                                  Key (*key)(const survey::Point&)) {
+  std::vector<Key> values(pts.size());
+  for (int row = 0; row < static_cast<int>(pts.size()); ++row)
+    values[row] = key(pts[model.PointAt(row)]);
+  return values;
+}
+
+double KeyE(const survey::Point& p) { return p.e; }
+std::string KeyName(const survey::Point& p) { return p.name; }
+
+// Sorts the panel's table by a column as a click on its header does, against
+// std::stable_sort of the same column's values in the order the table had; false when
+// the table's rows are not in order afterwards.
+template <typename Key>
+bool SortFigure(QTableView& table, const std::vector<survey::Point>& pts, int column,
+                Key (*key)(const survey::Point&), const char* name, int& missed) {
+  auto& model = *static_cast<tevra::points::PointTableModel*>(table.model());
+  std::vector<double> panelMs, plainMs;
+  for (int i = 0; i < kSorts; ++i) {
+    // From the input order each time, as the plain sort starts from it.
+    table.sortByColumn(tevra::points::PointTableModel::kLine, Qt::AscendingOrder);
+    std::vector<Key> values = ColumnInRowOrder(model, pts, key);
+    QElapsedTimer clock;
+    clock.start();
+    std::stable_sort(values.begin(), values.end());
+    plainMs.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
+    clock.restart();
+    table.sortByColumn(column, Qt::AscendingOrder);
+    panelMs.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
+    for (int row = 1; row < static_cast<int>(pts.size()); ++row)
+      if (key(pts[model.PointAt(row)]) < key(pts[model.PointAt(row - 1)]) ||
+          !(key(pts[model.PointAt(row)]) == values[row])) {
+        std::fprintf(stderr, "%s: the table is not in order at row %d\n", name, row);
+        return false;
+      }
+  }
+  const double panel = Median(panelMs), plain = Median(plainMs);
+  std::printf("BENCH %s %.1f %.1f %.2f <=3\n", name, panel, plain, panel / plain);
+  missed += panel / plain > 3;
+  return true;
+}
+
+// The 1,000,000-point file's figures; false when what was timed is wrong.
+bool LargeFileFigures(const std::filesystem::path& config, int& missed) {
+  const auto file = config / "robotic-day.gsi";
+  {
+    const std::string text = Gsi16(std::string::size_type(1) << 34, kLargePoints);
+    std::ofstream(file, std::ios::binary) << text;
+  }
+  const auto fileBytes = static_cast<double>(std::filesystem::file_size(file));
+
+  QMainWindow window;
+  auto* view = new tevra::CTEVRAView;
+  tevra::CTEVRADoc doc(view);
+  view->SetDocument(&doc);
+  window.setCentralWidget(view);
+  auto* panel = new tevra::CPointsPanel(view, &window);
+  window.addDockWidget(Qt::RightDockWidgetArea, panel);
+  window.resize(1280, 800);
+  window.show();
+  WaitFor([&] { return panel->IsCurrent(); });
+
+  const long before = StatusBytes("VmRSS:");
+  if (!ResetPeak()) return false;
+  QElapsedTimer clock;
+  clock.start();
+  panel->OpenFile(QString::fromStdString(file.string()));
+  WaitFor([&] { return !panel->IsReadingFile(); });
+  const double openMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+  const long peak = StatusBytes("VmHWM:");
+  const std::vector<survey::Point>& pts = panel->Points();
+  std::printf("file: %.0f bytes, %zu points, shown in %.0f ms\n", fileBytes, pts.size(), openMs);
+  if (pts.size() != static_cast<std::size_t>(kLargePoints) ||
+      panel->Table()->model()->rowCount() != kLargePoints || panel->ShownFile().isEmpty()) {
+    std::fprintf(stderr, "the panel does not show the file's %d points\n", kLargePoints);
+    return false;
+  }
+  const double perPoint = (static_cast<double>(peak - before) - fileBytes) / kLargePoints;
+  std::printf("BENCH points_1M_file_peak_bytes_per_point %.0f - - <=300\n", perPoint);
+  missed += perPoint > 300;
+
+  QTableView& table = *panel->Table();
+  PlainPointModel plainModel(pts);
+  QTableView plainTable;
+  plainTable.setModel(&plainModel);
+  plainTable.setSelectionBehavior(QAbstractItemView::SelectRows);
+  plainTable.setSelectionMode(QAbstractItemView::SingleSelection);
+  plainTable.verticalHeader()->setDefaultSectionSize(table.verticalHeader()->defaultSectionSize());
+  for (int column = 0; column < 8; ++column)
+    plainTable.setColumnWidth(column, table.columnWidth(column));
+  plainTable.resize(table.size());
+  plainTable.show();
+  // Both windows shown and painted once before anything is timed.
+  QElapsedTimer settle;
+  settle.start();
+  WaitFor([&] { return settle.elapsed() > 200; });
+  std::vector<double> panelMs, plainMs;
+  for (int i = 0; i < kFills; ++i) {
+    double panelOne = 0, plainOne = 0;
+    if (!ScrollAndChoose(table, panelOne) || !ScrollAndChoose(plainTable, plainOne)) {
+      std::fprintf(stderr, "a table did not scroll or choose its rows\n");
+      return false;
+    }
+    panelMs.push_back(panelOne);
+    plainMs.push_back(plainOne);
+  }
+  const double panelScroll = Median(panelMs), plainScroll = Median(plainMs);
+  std::printf("BENCH points_1M_scroll_choose_ms %.1f %.1f %.2f <=2\n", panelScroll, plainScroll,
+              panelScroll / plainScroll);
+  missed += panelScroll / plainScroll > 2;
+
+  using Model = tevra::points::PointTableModel;
+  if (!SortFigure(table, pts, Model::kE, KeyE, "points_1M_sort_e_ms", missed) ||
+      !SortFigure(table, pts, Model::kName, KeyName, "points_1M_sort_name_ms", missed))
+    return false;
+
+  panel->Plan()->FitAll();
+  return PlanFigure(*panel->Plan(), pts, "points_plan_redraw_1M_ms", 2.0, missed);
 }
 
 }  // namespace
@@ -358,7 +614,8 @@ int main(int argc, char** argv) {
     for (int i = 0; i < kFills; ++i) {
       panelMs.push_back(PanelFillMs(*panel));
       plainMs.push_back(PlainFillMs(*view, plainTable, read));
-      if (!ShowsPoints(*panel->Table()->model(), read) || !ShowsPoints(*plainTable.model(), read)) {
+      if (!ShowsPoints(*panel->Table()->model(), read, tevra::points::PointTableModel::kName) ||
+          !ShowsPoints(*plainTable.model(), read, 0)) {
         std::fprintf(stderr, "a table does not show the %zu points read\n", read.size());
         return 2;
       }
@@ -383,23 +640,9 @@ int main(int argc, char** argv) {
     tevra::points::PlanWidget plan;
     plan.resize(800, 600);
     plan.SetReading(reading);
-    QImage image(plan.size(), QImage::Format_ARGB32_Premultiplied);
-    const double plainMs = PlainPlanMs(*reading, image);
-    const double plainInk = Inked(image);
-    image.fill(Qt::white);
-    const double planMs = PlanRedrawMs(plan, image);
-    const double planInk = Inked(image);
-    // Thousands of squares and their rays cover a good part of either picture, and the
-    // same picture drawn two ways covers about as much.
-    std::printf("inked: plan %.3f, plain drawing %.3f\n", planInk, plainInk);
-    if (plainInk < 0.05 || planInk < 0.05 || planInk > 2 * plainInk || plainInk > 2 * planInk) {
-      std::fprintf(stderr, "the plan and the plain drawing do not show the same points\n");
-      return 2;
-    }
-    const double ratio = planMs / plainMs;
-    std::printf("BENCH points_plan_redraw_100k_ms %.1f %.1f %.2f <=1.5\n", planMs, plainMs, ratio);
-    missed += ratio > 1.5;
+    if (!PlanFigure(plan, reading->points, "points_plan_redraw_100k_ms", 1.5, missed)) return 2;
   }
+  if (!LargeFileFigures(config, missed)) return 2;
   std::filesystem::remove_all(config);
   return missed ? 1 : 0;
 }

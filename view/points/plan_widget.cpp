@@ -6,7 +6,6 @@
 
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QWheelEvent>
 
 #include "platform/mbcs/pane_codec.h"
@@ -100,6 +99,7 @@ PlanWidget::PlanWidget(QWidget* parent) : QWidget(parent) {
 
 void PlanWidget::SetReading(std::shared_ptr<const PointsReading> reading) {
   reading_ = std::move(reading);
+  ++generation_;
   index_.Build(reading_ ? reading_->points : std::vector<survey::Point>{});
   if (selected_ >= static_cast<int>(reading_ ? reading_->points.size() : 0)) selected_ = -1;
   if (!userMoved_) FitAll();
@@ -189,6 +189,10 @@ PlanWidget::Scene PlanWidget::Layout(const QRectF& target) const {
 }
 
 void PlanWidget::Render(QPainter& painter, const QRectF& target) const {
+  Draw(painter, target, true);
+}
+
+void PlanWidget::Draw(QPainter& painter, const QRectF& target, bool selection) const {
   painter.save();
   painter.setClipRect(target);
   painter.fillRect(target, Qt::white);
@@ -196,7 +200,7 @@ void PlanWidget::Render(QPainter& painter, const QRectF& target) const {
     const Scene scene = Layout(target);
     if (rays_) DrawRays(painter, scene);
     DrawMarks(painter, scene);
-    DrawSelection(painter, scene);
+    if (selection) DrawSelection(painter, scene);
     // Names last, over everything else, so that nothing drawn hides them.
     DrawLabels(painter, scene);
   }
@@ -248,9 +252,10 @@ void PlanWidget::DrawSelection(QPainter& painter, const Scene& scene) const {
   painter.drawEllipse(scene.f.ToScreen(p.e, p.n), 7 * scene.k, 7 * scene.k);
 }
 
-// Names where they find room, stations' first. Each has a halo in the background's
+// Names where they find room, stations' first. Each sits on a patch of the background's
 // colour, so that rays and dots beneath it never make it unreadable; the names stay
-// text (a PDF or SVG keeps them searchable).
+// text (a PDF or SVG keeps them searchable). A patch costs one rectangle: an outline of
+// every glyph cost several times the drawing of a million points.
 void PlanWidget::DrawLabels(QPainter& painter, const Scene& scene) const {
   const auto& pts = reading_->points;
   const double k = scene.k;
@@ -262,6 +267,7 @@ void PlanWidget::DrawLabels(QPainter& painter, const Scene& scene) const {
   struct Label {
     QPointF baseline;
     QString name;
+    QRectF box;
     bool station;
   };
   std::vector<Label> labels;
@@ -274,24 +280,42 @@ void PlanWidget::DrawLabels(QPainter& painter, const Scene& scene) const {
     const QRectF box(baseline.x(), baseline.y() - metrics.ascent(), metrics.horizontalAdvance(name),
                      metrics.height());
     if (!room.TakeRect(box)) return;
-    labels.push_back({baseline, std::move(name), pts[i].kind == survey::PointKind::Station});
+    labels.push_back({baseline, std::move(name), box, pts[i].kind == survey::PointKind::Station});
   };
   for (int i : scene.stations) place(i, scene.f.ToScreen(pts[i].e, pts[i].n));
   for (std::size_t j = 0; j < scene.others.size(); ++j) place(scene.others[j], scene.at[j]);
 
-  QPainterPath halo;
-  for (const Label& label : labels) halo.addText(label.baseline, font, label.name);
+  painter.setRenderHint(QPainter::Antialiasing, false);
+  const double pad = 1.5 * k;
+  for (const Label& label : labels)
+    painter.fillRect(label.box.adjusted(-pad, -pad, pad, pad), Qt::white);
   painter.setRenderHint(QPainter::Antialiasing, true);
-  painter.strokePath(halo, QPen(Qt::white, 4 * k, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
   for (const Label& label : labels) {
     painter.setPen(label.station ? kStationColor : Qt::black);
     painter.drawText(label.baseline, label.name);
   }
 }
 
+// The picture without the selection is kept while the view stays the same, so that
+// choosing points one after another (down the table, say) costs a copy of it and a
+// circle, not a drawing of every point.
 void PlanWidget::paintEvent(QPaintEvent*) {
+  const qreal ratio = devicePixelRatioF();
+  const Shown shown{generation_, center_, scale_, rays_, size(), ratio};
+  if (cache_.isNull() || !(shown == cached_)) {
+    cache_ = QPixmap(size() * ratio);
+    cache_.setDevicePixelRatio(ratio);
+    QPainter picture(&cache_);
+    Draw(picture, rect(), false);
+    cached_ = shown;
+  }
   QPainter painter(this);
-  Render(painter, rect());
+  painter.drawPixmap(0, 0, cache_);
+  if (reading_ && !reading_->points.empty()) {
+    Scene scene;
+    scene.f = WidgetFrame();
+    DrawSelection(painter, scene);
+  }
 }
 
 void PlanWidget::resizeEvent(QResizeEvent* event) {

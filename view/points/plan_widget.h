@@ -3,7 +3,10 @@
 // where there is room (drawn last, each with a halo, so that nothing hides them), rays
 // from each station to its shots. The wheel zooms around the pointer, dragging pans, a
 // click chooses the nearest point.
+#include <cstdint>
 #include <memory>
+
+#include <QPixmap>
 
 #include <QWidget>
 
@@ -54,13 +57,28 @@ class PlanWidget : public QWidget {
   Frame WidgetFrame() const;
   struct Scene;
   Scene Layout(const QRectF& target) const;
+  void Draw(QPainter& painter, const QRectF& target, bool selection) const;
   void DrawRays(QPainter& painter, const Scene& scene) const;
   void DrawMarks(QPainter& painter, const Scene& scene) const;
   void DrawSelection(QPainter& painter, const Scene& scene) const;
   void DrawLabels(QPainter& painter, const Scene& scene) const;
   int PointNear(QPointF screen) const;
 
+  // What the kept picture shows; another reading, view or size draws it again.
+  struct Shown {
+    std::uint64_t generation = 0;
+    QPointF center;
+    double scale = 0;
+    bool rays = false;
+    QSize size;
+    qreal ratio = 0;
+    bool operator==(const Shown&) const = default;
+  };
+
   std::shared_ptr<const PointsReading> reading_;
+  std::uint64_t generation_ = 0;  // counts readings set
+  QPixmap cache_;
+  Shown cached_;
   PlanIndex index_;
   QPointF center_;
   double scale_ = 1;

@@ -1,6 +1,8 @@
 #include "view/points/point_table_model.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <string_view>
 #include <numeric>
 
 #include <QApplication>
@@ -116,41 +118,90 @@ void PointTableModel::sort(int column, Qt::SortOrder order) {
   emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
+// Sorts by a key taken once from each point, the keys beside their point numbers: the
+// comparisons then read neighbouring memory, not a point each (a million points are 100
+// MB). Equal keys keep their input order.
+template <typename Key>
+static void SortBy(std::vector<int>& order, std::size_t count,
+                   Key (*key)(const PointsReading&, int), const PointsReading& reading,
+                   Qt::SortOrder direction) {
+  std::vector<std::pair<Key, int>> keyed(count);
+  for (std::size_t i = 0; i < count; ++i)
+    keyed[i] = {key(reading, static_cast<int>(i)), static_cast<int>(i)};
+  if (direction == Qt::AscendingOrder) {
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+  } else {
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const auto& a, const auto& b) { return b.first < a.first; });
+  }
+  for (std::size_t row = 0; row < count; ++row) order[row] = keyed[row].second;
+}
+
+namespace {
+
+// Marked or not: the marked rows together, in input order.
+double WarningKey(const PointsReading& r, int i) {
+  return WarningsOfLine(r, r.points[i].line).empty() ? 0 : 1;
+}
+// Names and codes compare as their bytes: code page 936 orders the common characters by
+// their reading, and a name never changes by being decoded. The first eight bytes,
+// most significant first, settle nearly every comparison without reading the text.
+struct BytesKey {
+  std::uint64_t head = 0;
+  std::string_view bytes;
+  bool operator<(const BytesKey& other) const {
+    if (head != other.head) return head < other.head;
+    return bytes < other.bytes;
+  }
+};
+BytesKey MakeBytesKey(std::string_view bytes) {
+  BytesKey key{0, bytes};
+  for (std::size_t i = 0; i < 8; ++i)
+    key.head = key.head << 8 | (i < bytes.size() ? static_cast<unsigned char>(bytes[i]) : 0u);
+  return key;
+}
+BytesKey NameKey(const PointsReading& r, int i) { return MakeBytesKey(r.points[i].name); }
+BytesKey CodeKey(const PointsReading& r, int i) { return MakeBytesKey(r.points[i].code); }
+double KindKey(const PointsReading& r, int i) { return static_cast<double>(r.points[i].kind); }
+double EKey(const PointsReading& r, int i) { return r.points[i].e; }
+double NKey(const PointsReading& r, int i) { return r.points[i].n; }
+double HKey(const PointsReading& r, int i) { return SortHeight(r.points[i]); }
+double LineKey(const PointsReading& r, int i) { return static_cast<double>(r.points[i].line); }
+
+}  // namespace
+
 void PointTableModel::Reorder() {
   const std::size_t count = reading_ ? reading_->points.size() : 0;
   order_.resize(count);
   std::iota(order_.begin(), order_.end(), 0);
   if (sortColumn_ >= 0 && sortColumn_ < kColumnCount && count > 0) {
-    const auto& pts = reading_->points;
-    // Names and codes compare as their bytes: code page 936 orders the common
-    // characters by their reading, and a name never changes by being decoded.
-    auto less = [&](int a, int b) {
-      const survey::Point& x = pts[a];
-      const survey::Point& y = pts[b];
-      switch (sortColumn_) {
-        case kWarning:  // marked or not: the marked rows together, in input order
-          return WarningsOfLine(*reading_, x.line).empty() &&
-                 !WarningsOfLine(*reading_, y.line).empty();
-        case kName:
-          return x.name < y.name;
-        case kCode:
-          return x.code < y.code;
-        case kKind:
-          return x.kind < y.kind;
-        case kE:
-          return x.e < y.e;
-        case kN:
-          return x.n < y.n;
-        case kH:
-          return SortHeight(x) < SortHeight(y);
-        default:
-          return x.line < y.line;
-      }
-    };
-    if (sortOrder_ == Qt::AscendingOrder) {
-      std::stable_sort(order_.begin(), order_.end(), less);
-    } else {
-      std::stable_sort(order_.begin(), order_.end(), [&](int a, int b) { return less(b, a); });
+    const PointsReading& r = *reading_;
+    switch (sortColumn_) {
+      case kWarning:
+        SortBy(order_, count, WarningKey, r, sortOrder_);
+        break;
+      case kName:
+        SortBy(order_, count, NameKey, r, sortOrder_);
+        break;
+      case kCode:
+        SortBy(order_, count, CodeKey, r, sortOrder_);
+        break;
+      case kKind:
+        SortBy(order_, count, KindKey, r, sortOrder_);
+        break;
+      case kE:
+        SortBy(order_, count, EKey, r, sortOrder_);
+        break;
+      case kN:
+        SortBy(order_, count, NKey, r, sortOrder_);
+        break;
+      case kH:
+        SortBy(order_, count, HKey, r, sortOrder_);
+        break;
+      default:
+        SortBy(order_, count, LineKey, r, sortOrder_);
+        break;
     }
   }
   rowOf_.assign(count, -1);

@@ -1,6 +1,7 @@
 #include "view/points/points_panel.h"
 
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QComboBox>
 #include <QFutureWatcher>
 #include <QHBoxLayout>
@@ -16,6 +17,12 @@
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <sys/stat.h>
+
+#include <cstring>
+
+#include "platform/files/whole_file.h"
+#include "platform/mbcs/file_name.h"
 #include "platform/registry/string_value.h"
 #include "survey/format.h"
 #include "survey/origin.h"
@@ -35,6 +42,9 @@ constexpr int kLongestMs = 300;
 
 const std::vector<survey::Point> kNoPoints;
 
+// How often a file's read shows how far it is.
+constexpr int kProgressMs = 200;
+
 const QString kOriginHint = QStringLiteral("没有坐标的测站置于此点：E,N,H；写作 E,N 时其高程未知");
 
 QString UnitWord(survey::LinearUnit unit) {
@@ -51,7 +61,44 @@ QString UnitWord(survey::LinearUnit unit) {
   return {};
 }
 
+QString Megabytes(std::int64_t bytes) {
+  return QString::number(static_cast<double>(bytes) / 1e6, 'f', 1);
+}
+
+// Why a file was not shown, for a message box.
+QString FileFailure(const QString& shownName, const points::PointsFileReading& read,
+                    bool autoFormat) {
+  QString why;
+  if (read.outOfMemory) {
+    why = QStringLiteral("内存不足，无法读完。");
+  } else if (read.error == files::kNotRegularFile) {
+    why = QStringLiteral("它不是普通文件。");
+  } else if (read.error != 0) {
+    why = QStringLiteral("无法读取：%1。").arg(QString::fromLocal8Bit(std::strerror(read.error)));
+  } else if (read.reading.empty) {
+    why = QStringLiteral("文件是空的。");
+  } else if (read.reading.format.empty()) {
+    why = autoFormat ? QStringLiteral("无法识别它的数据格式。")
+                     : QStringLiteral("所选格式无法读取它。");
+  } else {
+    why = QStringLiteral("按 %1 格式没有读到坐标点。")
+              .arg(QString::fromStdString(read.reading.format));
+  }
+  return QStringLiteral("坐标文件 %1 没有打开：%2\n坐标点面板保持原样。").arg(shownName, why);
+}
+
 }  // namespace
+
+// One read of a file in progress. The worker keeps the flags alive on its own, so that
+// the panel can drop the read at once and the worker find out at its next step.
+struct CPointsPanel::FileRead {
+  QString path;
+  bool opening = false;  // a file newly chosen, not the shown file read again
+  std::uint64_t serial = 0;
+  std::int64_t size = 0;
+  std::shared_ptr<std::atomic<bool>> stop = std::make_shared<std::atomic<bool>>(false);
+  std::shared_ptr<std::atomic<std::int64_t>> bytes = std::make_shared<std::atomic<std::int64_t>>(0);
+};
 
 CPointsPanel::CPointsPanel(CTEVRAView* view, QWidget* parent)
     : QDockWidget(QStringLiteral("坐标点"), parent), view_(view) {
@@ -73,7 +120,9 @@ CPointsPanel::CPointsPanel(CTEVRAView* view, QWidget* parent)
   connect(view_, &QPlainTextEdit::cursorPositionChanged, this, &CPointsPanel::OnCaretMoved);
 }
 
-CPointsPanel::~CPointsPanel() = default;
+CPointsPanel::~CPointsPanel() {
+  if (fileRead_) fileRead_->stop->store(true);
+}
 
 void CPointsPanel::BuildWidgets() {
   auto* body = new QWidget(this);
@@ -84,7 +133,16 @@ void CPointsPanel::BuildWidgets() {
 
   summary_ = new QLabel(body);
   summary_->setAccessibleName(QStringLiteral("读取结果"));
-  layout->addWidget(summary_);
+  summary_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  stopButton_ = new QPushButton(QStringLiteral("停止"), body);
+  stopButton_->setAccessibleName(QStringLiteral("停止读取"));
+  stopButton_->hide();
+  auto* heading = new QHBoxLayout;
+  heading->addWidget(summary_, 1);
+  heading->addWidget(stopButton_);
+  layout->addLayout(heading);
+  progress_ = new QTimer(this);
+  progress_->setInterval(kProgressMs);
 
   auto* split = new QSplitter(Qt::Vertical, body);
   BuildTable(split);
@@ -159,6 +217,8 @@ void CPointsPanel::ConnectParts(QPushButton* fit) {
   connect(originEdit_, &QLineEdit::editingFinished, this, &CPointsPanel::OnOriginEdited);
   connect(raysBox_, &QCheckBox::toggled, plan_, &points::PlanWidget::SetRays);
   connect(fit, &QPushButton::clicked, plan_, &points::PlanWidget::FitAll);
+  connect(stopButton_, &QPushButton::clicked, this, &CPointsPanel::StopFileRead);
+  connect(progress_, &QTimer::timeout, this, &CPointsPanel::ShowFileProgress);
   connect(table_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
           [this](const QModelIndex& current) {
             if (!choosing_ && current.isValid())
@@ -170,7 +230,7 @@ void CPointsPanel::ConnectParts(QPushButton* fit) {
   connect(warnings_, &QListView::activated, this, [this](const QModelIndex& index) {
     const long line = warningModel_->LineAt(index.row());
     if (line == 0) return;
-    SelectLineInEditor(line);
+    if (file_.isEmpty()) SelectLineInEditor(line);
     const int point = points::PointOfLine(*shown_, line);
     if (point >= 0 && shown_->points[point].line == line) Choose(point, From::Program);
   });
@@ -194,7 +254,10 @@ void CPointsPanel::DrawPlan(QPainter& painter, const QRectF& target) const {
   plan_->Render(painter, target);
 }
 
-bool CPointsPanel::IsCurrent() const { return shown_ && shownVersion_ == version_ && !reading_; }
+bool CPointsPanel::IsCurrent() const {
+  if (!file_.isEmpty()) return shown_ && !fileRead_;
+  return shown_ && shownVersion_ == version_ && !reading_;
+}
 
 void CPointsPanel::Refresh() { StartRead(); }
 
@@ -222,12 +285,16 @@ void CPointsPanel::ScheduleRead() {
 void CPointsPanel::SettingsChanged() {
   ++version_;
   rewritten_ = version_;
+  // A file shown is read again with the new settings; one being read starts over.
+  if (fileRead_) StartFileRead(fileRead_->path, fileRead_->opening);
+  else if (!file_.isEmpty()) StartFileRead(file_, false);
   StartRead();
 }
 
 void CPointsPanel::StartRead() {
   quiet_->stop();
   longest_->stop();
+  if (!file_.isEmpty()) return;  // the editor's text is not what is shown
   if (reading_) {
     readAgain_ = true;
     return;
@@ -241,15 +308,18 @@ void CPointsPanel::StartRead() {
             watcher->deleteLater();
             ReadDone(version, std::make_shared<const points::PointsReading>(watcher->result()));
           });
-  watcher->setFuture(
-      QtConcurrent::run(points::ReadPoints, view_->GetWholeText(), format_, options_));
+  watcher->setFuture(QtConcurrent::run(
+      [text = view_->GetWholeText(), format = format_, options = options_]() mutable {
+        return points::ReadPoints(std::move(text), format, options);
+      }));
 }
 
 void CPointsPanel::ReadDone(std::uint64_t version,
                             std::shared_ptr<const points::PointsReading> reading) {
   reading_ = false;
   // Text edited since it was read: its line numbers and points may be anywhere now.
-  if (version >= rewritten_) {
+  // A file shown in the meantime is not replaced by the editor's points.
+  if (version >= rewritten_ && file_.isEmpty()) {
     shownVersion_ = version;
     Show(std::move(reading));
   }
@@ -266,9 +336,14 @@ void CPointsPanel::Show(std::shared_ptr<const points::PointsReading> reading) {
   choosing_ = false;
   selected_ = -1;
   if (keep >= 0) Choose(keep, From::Program);
+  if (!fileRead_) ShowSummary();
+  emit pointsChanged();
+}
 
+// The heading line: the file shown, if any, and what was read.
+void CPointsPanel::ShowSummary() {
   QString text;
-  if (shown_->empty) {
+  if (!shown_ || shown_->empty) {
     text = QString();
   } else if (shown_->utf16) {
     text = points::Utf16Words();
@@ -286,8 +361,103 @@ void CPointsPanel::Show(std::shared_ptr<const points::PointsReading> reading) {
     if (!shown_->warnings.empty())
       text += QStringLiteral("，%1 条警告").arg(shown_->warnings.size());
   }
+  if (!file_.isEmpty())
+    text = QStringLiteral("文件 %1 — %2").arg(ShownFileName(QFileInfo(file_).fileName()), text);
   summary_->setText(text);
+  summary_->setToolTip(file_.isEmpty() ? QString() : ShownFileName(file_));
+}
+
+void CPointsPanel::OpenFile(const QString& path) { StartFileRead(path, true); }
+
+void CPointsPanel::StartFileRead(const QString& path, bool opening) {
+  if (fileRead_) fileRead_->stop->store(true);
+  auto read = std::make_unique<FileRead>();
+  read->path = path;
+  read->opening = opening;
+  read->serial = ++fileReads_;
+  const std::string bytes = FileNameBytes(path).toStdString();
+  struct stat status {};
+  if (::stat(bytes.c_str(), &status) == 0) read->size = status.st_size;
+  auto* watcher = new QFutureWatcher<points::PointsFileReading>(this);
+  const std::uint64_t serial = read->serial;
+  connect(watcher, &QFutureWatcher<points::PointsFileReading>::finished, this,
+          [this, watcher, serial] {
+            watcher->deleteLater();
+            FileReadDone(serial, watcher->future().takeResult());
+          });
+  watcher->setFuture(QtConcurrent::run(
+      [bytes, format = format_, options = options_, stop = read->stop, count = read->bytes] {
+        return points::ReadPointsFile(bytes, format, options, *stop, *count);
+      }));
+  fileRead_ = std::move(read);
+  stopButton_->show();
+  ShowFileProgress();
+  progress_->start();
+}
+
+void CPointsPanel::ShowFileProgress() {
+  if (!fileRead_) return;
+  const std::int64_t done = fileRead_->bytes->load();
+  const QString name = ShownFileName(QFileInfo(fileRead_->path).fileName());
+  summary_->setText(done < fileRead_->size
+                        ? QStringLiteral("正在读取 %1：%2 / %3 MB")
+                              .arg(name, Megabytes(done), Megabytes(fileRead_->size))
+                        : QStringLiteral("正在读取 %1：识别坐标点…").arg(name));
+}
+
+void CPointsPanel::EndFileRead() {
+  fileRead_.reset();
+  progress_->stop();
+  stopButton_->hide();
+}
+
+void CPointsPanel::StopFileRead() {
+  if (!fileRead_) return;
+  fileRead_->stop->store(true);
+  const QString name = ShownFileName(QFileInfo(fileRead_->path).fileName());
+  EndFileRead();
+  ShowSummary();
+  summary_->setText(
+      QStringLiteral("已停止读取 %1；仍显示原来的坐标点。").arg(name) +
+      (summary_->text().isEmpty() ? QString() : QStringLiteral("\n") + summary_->text()));
   emit pointsChanged();
+}
+
+void CPointsPanel::FileReadDone(std::uint64_t serial, points::PointsFileReading result) {
+  // A read stopped or replaced since: the panel has moved on.
+  if (!fileRead_ || fileRead_->serial != serial) return;
+  const QString path = fileRead_->path;
+  const bool opening = fileRead_->opening;
+  EndFileRead();
+  const bool readable = !result.outOfMemory && result.error == 0 && !result.stopped;
+  // A file newly chosen is shown only when it gives points; the file shown read again
+  // with other settings shows what they give, as the editor's text does.
+  if (!readable || (opening && result.reading.points.empty())) {
+    ShowSummary();
+    emit pointsChanged();
+    emit fileRefused(FileFailure(ShownFileName(path), result, format_ == points::kAutoFormat));
+    return;
+  }
+  file_ = path;
+  quiet_->stop();
+  longest_->stop();
+  Show(std::make_shared<const points::PointsReading>(std::move(result.reading)));
+}
+
+void CPointsPanel::ShowEditorText() {
+  if (fileRead_) {
+    fileRead_->stop->store(true);
+    EndFileRead();
+  }
+  const bool wasFile = !file_.isEmpty();
+  file_.clear();
+  if (wasFile) {
+    ++version_;
+    rewritten_ = version_;
+  }
+  if (wasFile) summary_->setText(QStringLiteral("正在读取编辑器文本…"));
+  summary_->setToolTip({});
+  StartRead();
 }
 
 void CPointsPanel::SelectPoint(int point) { Choose(point, From::Program); }
@@ -303,7 +473,8 @@ void CPointsPanel::Choose(int point, From from) {
     table_->scrollTo(index);
   }
   if (from != From::Plan) plan_->SetSelected(point);
-  if (from == From::Table || from == From::Plan) SelectLineInEditor(shown_->points[point].line);
+  if ((from == From::Table || from == From::Plan) && file_.isEmpty())
+    SelectLineInEditor(shown_->points[point].line);
   choosing_ = false;
 }
 
@@ -318,7 +489,7 @@ void CPointsPanel::SelectLineInEditor(long line) {
 }
 
 void CPointsPanel::OnCaretMoved() {
-  if (choosing_ || !shown_ || !isVisible() || view_->isReadOnly()) return;
+  if (choosing_ || !shown_ || !isVisible() || view_->isReadOnly() || !file_.isEmpty()) return;
   const long line = points::LineOfOffset(*shown_, view_->CaretOffset());
   const int point = points::PointOfLine(*shown_, line);
   if (point >= 0 && point != selected_) Choose(point, From::Editor);

@@ -8,6 +8,13 @@
 // Choosing a point in the table or on the plan selects it in the other and selects its
 // line in the editor; moving the editor's caret onto a line of a point's record selects
 // that point.
+//
+// The panel can instead show a points file of any size that the editor would refuse
+// (OpenFile): it is read off the user-interface thread, with its progress and a stop
+// button in the panel, and shown in place of the editor's points until ShowEditorText.
+// While a file is shown, edits of the editor's text leave the panel as it is, and a
+// change of the format or origin reads the file again.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -17,6 +24,7 @@
 
 #include "survey/point.h"
 #include "survey/reduction.h"
+#include "view/points/points_file.h"
 #include "view/points/points_reading.h"
 
 class QCheckBox;
@@ -56,15 +64,31 @@ class CPointsPanel : public QDockWidget {
   survey::LinearUnit Unit() const;
   // The plan as it is shown (its zoom, pan, rays and selection), fitted into target.
   void DrawPlan(QPainter& painter, const QRectF& target) const;
-  // Reads the text again now, also while the panel is hidden.
+  // Reads the text again now, also while the panel is hidden (nothing while it shows a
+  // file).
   void Refresh();
+
+  // Starts reading a points file (any name, its stand-ins kept) to show in place of the
+  // editor's points; what is shown stays until it has been read. A file that cannot be
+  // read, is in no known format or holds no point leaves the panel as it was and says
+  // why through fileRefused; a stop (the panel's 停止 button, StopFileRead) too, and
+  // the panel's heading says it stopped.
+  void OpenFile(const QString& path);
+  void StopFileRead();
+  // Goes back to the editor's text, dropping a file shown or being read.
+  void ShowEditorText();
+  // The file shown, empty while the panel shows the editor's text.
+  QString ShownFile() const { return file_; }
+  bool IsReadingFile() const { return fileRead_ != nullptr; }
   // Whether the points shown are those of the text as it stands.
   bool IsCurrent() const;
   // Counts every change of the text and of the reading's settings.
   std::uint64_t TextVersion() const { return version_; }
   // Whether the reading shown is of the text as it stood at `version`, or of that text
   // with lines added since.
+  // While a file is shown, whether it has been read with the settings as they are.
   bool Shows(std::uint64_t version) const {
+    if (!file_.isEmpty()) return shown_ && !fileRead_;
     return shown_ && shownVersion_ >= version && shownVersion_ >= rewritten_;
   }
 
@@ -80,10 +104,13 @@ class CPointsPanel : public QDockWidget {
   QComboBox* FormatBox() const { return formatBox_; }
   QLineEdit* OriginEdit() const { return originEdit_; }
   QLabel* Summary() const { return summary_; }
+  QPushButton* StopButton() const { return stopButton_; }
 
  signals:
   // A new reading is shown.
   void pointsChanged();
+  // A file was not shown: why, in words for a message box.
+  void fileRefused(const QString& why);
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -105,7 +132,13 @@ class CPointsPanel : public QDockWidget {
   void ScheduleRead();
   void StartRead();
   void ReadDone(std::uint64_t version, std::shared_ptr<const points::PointsReading> reading);
+  struct FileRead;
+  void StartFileRead(const QString& path, bool opening);
+  void FileReadDone(std::uint64_t serial, points::PointsFileReading result);
+  void ShowFileProgress();
+  void EndFileRead();
   void Show(std::shared_ptr<const points::PointsReading> reading);
+  void ShowSummary();
   void Choose(int point, From from);
   void SelectLineInEditor(long line);
 
@@ -119,8 +152,10 @@ class CPointsPanel : public QDockWidget {
   QLineEdit* originEdit_ = nullptr;
   QCheckBox* raysBox_ = nullptr;
   QLabel* summary_ = nullptr;
-  QTimer* quiet_ = nullptr;    // the text has stopped changing
-  QTimer* longest_ = nullptr;  // the text keeps changing (a download): read anyway
+  QPushButton* stopButton_ = nullptr;
+  QTimer* progress_ = nullptr;  // shows how far a file's read is
+  QTimer* quiet_ = nullptr;     // the text has stopped changing
+  QTimer* longest_ = nullptr;   // the text keeps changing (a download): read anyway
 
   std::string format_{points::kAutoFormat};
   survey::ReadOptions options_;
@@ -133,7 +168,10 @@ class CPointsPanel : public QDockWidget {
   bool reading_ = false;    // a read is running
   bool readAgain_ = false;  // the text changed while it ran
   int selected_ = -1;
-  bool choosing_ = false;  // Choose is moving the parts; their signals are its own
+  bool choosing_ = false;               // Choose is moving the parts; their signals are its own
+  QString file_;                        // the file shown; empty: the editor's text
+  std::unique_ptr<FileRead> fileRead_;  // the file being read, if any
+  std::uint64_t fileReads_ = 0;         // counts file reads, so a dropped one is known
 };
 
 }  // namespace tevra

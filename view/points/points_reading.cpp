@@ -10,7 +10,7 @@
 namespace tevra::points {
 
 PointsReading ReadPoints(std::string bytes, std::string_view format,
-                         const survey::ReadOptions& options) {
+                         const survey::ReadOptions& options, LineOffsets lines) {
   PointsReading reading;
   reading.empty = bytes.empty();
   if (reading.empty) return reading;
@@ -25,12 +25,14 @@ PointsReading ReadPoints(std::string bytes, std::string_view format,
   reading.points = std::move(result.points);
   reading.warnings = std::move(result.warnings);
   reading.unit = result.unit;
+  // A file's bytes can be many times its points' size: gone before the indexes are built.
+  if (lines == LineOffsets::Without) std::string().swap(bytes);
 
   // The same lines the engine counted, so that a point's line number finds its bytes.
   survey::LineCursor cursor(bytes);
   std::string_view line;
   long number = 0;
-  while (cursor.Next(line, number)) {
+  while (lines == LineOffsets::With && cursor.Next(line, number)) {
     const auto start = static_cast<std::size_t>(line.data() - bytes.data());
     reading.lineStarts.push_back(start);
     reading.lineEnds.push_back(start + line.size());

@@ -37,8 +37,12 @@ struct PointsReading {
   std::vector<int> warningsByLine;
 };
 
+// Whether the reading keeps where each line starts and ends: the editor's text needs
+// them to find a point's line, a file shown alone does not.
+enum class LineOffsets { With, Without };
+
 PointsReading ReadPoints(std::string bytes, std::string_view format,
-                         const survey::ReadOptions& options);
+                         const survey::ReadOptions& options, LineOffsets lines = LineOffsets::With);
 
 // The first point of the record that a line belongs to: the latest record starting at
 // or before it. -1 when the line comes before every point.
