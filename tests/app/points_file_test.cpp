@@ -15,6 +15,7 @@
 
 #include "app/resource_ids.h"
 #include "modal_answerer.h"
+#include "platform/mbcs/file_name.h"
 #include "shell_fixture.h"
 #include "support/wait_until.h"
 #include "view/points/point_table_model.h"
@@ -135,6 +136,18 @@ TEST_F(PointsFileTest, TheFileShownIsReadAgainWithThePanelsSettings) {
   ASSERT_TRUE(WaitUntil([&] { return panel_->IsCurrent(); }, seconds(10), Pump));
   EXPECT_EQ(Names(), "F1 F2 F3 ");
   EXPECT_EQ(app_.View()->GetWholeText(), kEditorPoints);
+}
+
+// A name in code page 936, as archives made on Windows bring them: opened by its bytes
+// and shown in its characters ("测点" is B2 E2 B5 E3 in GBK).
+TEST_F(PointsFileTest, AFileNamedInCodePage936IsReadAndNamed) {
+  const std::string name = "\xB2\xE2\xB5\xE3.dat";
+  WriteFile(config_.dir() / name, kFilePoints);
+  panel_->OpenFile(FileNameFromBytes(QByteArray::fromStdString((config_.dir() / name).string())));
+  ASSERT_TRUE(WaitUntil([&] { return !panel_->IsReadingFile(); }, seconds(20), Pump));
+  EXPECT_EQ(Names(), "F1 F2 F3 ");
+  EXPECT_TRUE(panel_->Summary()->text().contains(QStringLiteral("测点.dat")))
+      << panel_->Summary()->text().toStdString();
 }
 
 // Each file is refused with a box that names it and says why, and the panel keeps
