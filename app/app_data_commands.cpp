@@ -86,7 +86,10 @@ bool CTEVRAApp::ShowPlan() {
 
 // A file too large for the editor goes to the panel alone; the panel shows it once it
 // has been read, and says why where it cannot (CreatePointsPanel shows that box).
+// Both are barred while a download holds the pane, whose lines the panel then follows;
+// a trigger queued before it began finds nothing to do.
 void CTEVRAApp::OnDataOpenPoints() {
+  if (m_pView->isReadOnly()) return;
   QString path;
   if (!ChoosePointsFile(m_pMainFrame.get(), path)) return;
   if (m_pPointsPanel->isHidden()) OnDataPoints();
@@ -94,6 +97,7 @@ void CTEVRAApp::OnDataOpenPoints() {
 }
 
 void CTEVRAApp::OnDataEditorPoints() {
+  if (m_pView->isReadOnly()) return;
   if (m_pPointsPanel->isHidden()) OnDataPoints();
   m_pPointsPanel->ShowEditorText();
 }

@@ -460,14 +460,21 @@ TEST_F(DataCommandsTest, UploadTextBecomesANewUntitledChangedDocumentInInputOrde
 }
 
 TEST_F(DataCommandsTest, UploadTextIsDisabledWhileADownloadHoldsThePane) {
-  QAction* upload = Action(ID_DATA_UPLOAD_TEXT);
-  EXPECT_TRUE(upload->isEnabled());
-  app_->View()->SetReadOnly(true);  // what a download does while it writes
-  EXPECT_FALSE(upload->isEnabled());
-  app_->OnDataUploadText();  // a queued trigger finds nothing to do: no dialog comes up
+  for (const int id : {ID_DATA_UPLOAD_TEXT, ID_DATA_OPEN_POINTS, ID_DATA_EDITOR_POINTS}) {
+    SCOPED_TRACE(id);
+    QAction* command = Action(id);
+    EXPECT_TRUE(command->isEnabled());
+    app_->View()->SetReadOnly(true);  // what a download does while it writes
+    EXPECT_FALSE(command->isEnabled());
+    app_->View()->SetReadOnly(false);
+    EXPECT_TRUE(command->isEnabled());
+  }
+  app_->View()->SetReadOnly(true);
+  // Queued triggers find nothing to do: no dialog comes up.
+  app_->OnDataUploadText();
+  app_->OnDataOpenPoints();
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
   app_->View()->SetReadOnly(false);
-  EXPECT_TRUE(upload->isEnabled());
 }
 
 TEST_F(DataCommandsTest, ThePlanAsShownIsSavedAndPrinted) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
@@ -14,6 +15,7 @@
 
 #include "app/resource_ids.h"
 #include "modal_answerer.h"
+#include "platform/mbcs/file_name.h"
 #include "shell_fixture.h"
 #include "support/wait_until.h"
 #include "view/points/point_table_model.h"
@@ -113,6 +115,39 @@ TEST_F(PointsFileTest, AFileGoesToThePanelAloneAndTheDataCommandsTakeIt) {
   EXPECT_TRUE(panel_->ShownFile().isEmpty());
   EXPECT_EQ(Names(), "ED1 ED2 ");
   EXPECT_FALSE(panel_->Summary()->text().contains("day-one.dat"));
+}
+
+// The panel's format list and origin apply to the file shown: it is read again, and a
+// format that finds no points in it shows none until 自动 reads it once more.
+TEST_F(PointsFileTest, TheFileShownIsReadAgainWithThePanelsSettings) {
+  const auto file = config_.dir() / "day-two.dat";
+  WriteFile(file, kFilePoints);
+  ModalAnswerer answers;
+  OpenThroughMenu(file, answers);
+  ASSERT_EQ(Names(), "F1 F2 F3 ");
+  QComboBox* format = panel_->FormatBox();
+  format->setCurrentIndex(format->findData(QStringLiteral("gsi")));
+  ASSERT_TRUE(WaitUntil([&] { return panel_->IsCurrent(); }, seconds(10), Pump));
+  EXPECT_EQ(Names(), "");
+  EXPECT_EQ(panel_->ShownFile(), Q(file));
+  EXPECT_TRUE(panel_->Summary()->text().contains("day-two.dat — gsi：没有读到坐标点"))
+      << panel_->Summary()->text().toStdString();
+  format->setCurrentIndex(format->findData(QStringLiteral("auto")));
+  ASSERT_TRUE(WaitUntil([&] { return panel_->IsCurrent(); }, seconds(10), Pump));
+  EXPECT_EQ(Names(), "F1 F2 F3 ");
+  EXPECT_EQ(app_.View()->GetWholeText(), kEditorPoints);
+}
+
+// A name in code page 936, as archives made on Windows bring them: opened by its bytes
+// and shown in its characters ("测点" is B2 E2 B5 E3 in GBK).
+TEST_F(PointsFileTest, AFileNamedInCodePage936IsReadAndNamed) {
+  const std::string name = "\xB2\xE2\xB5\xE3.dat";
+  WriteFile(config_.dir() / name, kFilePoints);
+  panel_->OpenFile(FileNameFromBytes(QByteArray::fromStdString((config_.dir() / name).string())));
+  ASSERT_TRUE(WaitUntil([&] { return !panel_->IsReadingFile(); }, seconds(20), Pump));
+  EXPECT_EQ(Names(), "F1 F2 F3 ");
+  EXPECT_TRUE(panel_->Summary()->text().contains(QStringLiteral("测点.dat")))
+      << panel_->Summary()->text().toStdString();
 }
 
 // Each file is refused with a box that names it and says why, and the panel keeps

@@ -282,8 +282,8 @@ TEST_F(PointsPanelTest, AReadingOfTextEditedSinceIsDropped) {
 }
 
 // A station whose rays fan out through the place of its name: the name is drawn over
-// them with a halo, so that around every stroke of its letters the plan looks as it
-// would without rays.
+// them on a patch of white, so that around every stroke of its letters the plan looks
+// as it would without rays.
 TEST(PlanLabels, AStationsNameIsNotCoveredByItsRays) {
   auto reading = std::make_shared<points::PointsReading>();
   survey::Point station;
@@ -324,8 +324,8 @@ TEST(PlanLabels, AStationsNameIsNotCoveredByItsRays) {
       if (with.pixel(x, y) != without.pixel(x, y)) ++raysInBox;
       if (qGray(without.pixel(x, y)) > 160) continue;  // not a letter's stroke
       ++strokes;
-      // A ray that showed would darken white by 55 or more; the halo's soft edge lets
-      // a trace through.
+      // A ray that showed would darken white by 55 or more; a trace may show at the
+      // patch's edge.
       for (int dy = -1; dy <= 1; ++dy)
         for (int dx = -1; dx <= 1; ++dx)
           ASSERT_LE(std::abs(qGray(with.pixel(x + dx, y + dy)) -

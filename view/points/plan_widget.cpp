@@ -173,7 +173,7 @@ PlanWidget::Scene PlanWidget::Layout(const QRectF& target) const {
   Occupancy dots(target, 2 * scene.k);
   Occupancy stationSpots(target, 2 * scene.k);
   std::vector<int> stations;
-  index_.ForEachIn(QRectF(w0, w1).normalized(), [&](int i) {
+  const auto visit = [&](int i) {
     const QPointF s = f.ToScreen(pts[i].e, pts[i].n);
     if (pts[i].kind == survey::PointKind::Station) {
       if (target.contains(s)) stations.push_back(i);
@@ -182,7 +182,15 @@ PlanWidget::Scene PlanWidget::Layout(const QRectF& target) const {
     if (!dots.Take(s)) return;
     scene.others.push_back(i);
     scene.at.push_back(s);
-  });
+  };
+  // With everything in sight the points are read in input order, straight through
+  // memory; the index's cell order would jump about a million points for nothing.
+  const QRectF area = QRectF(w0, w1).normalized();
+  if (area.contains(index_.Extent())) {
+    for (int i = 0; i < static_cast<int>(pts.size()); ++i) visit(i);
+  } else {
+    index_.ForEachIn(area, visit);
+  }
   for (int i : stations)
     if (stationSpots.Take(f.ToScreen(pts[i].e, pts[i].n))) scene.stations.push_back(i);
   return scene;
