@@ -31,4 +31,8 @@ std::string_view Trim(std::string_view text);
 void AppendFixed(std::string& out, double value, int decimals);
 std::string FormatFixed(double value, int decimals);
 
+// A text field of a CSV row as RFC 4180 quotes it: in quotes, inner quotes doubled, where
+// it holds a comma, a quote, CR or LF; as it is otherwise.
+void AppendCsvField(std::string& out, std::string_view field);
+
 }  // namespace survey

@@ -5,22 +5,6 @@
 #include "survey/writers/writers.h"
 
 namespace survey {
-namespace {
-
-void AppendField(std::string& out, std::string_view field) {
-  if (field.find_first_of(",\"\r\n") == std::string_view::npos) {
-    out += field;
-    return;
-  }
-  out += '"';
-  for (const char c : field) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  out += '"';
-}
-
-}  // namespace
 
 WriteResult WriteCsv(std::span<const Point> points, const WriteContext&) {
   WriteResult result;
@@ -32,9 +16,9 @@ WriteResult WriteCsv(std::span<const Point> points, const WriteContext&) {
   out.reserve(64 + points.size() * 64);
   out += "name,code,kind,E,N,H,line\r\n";
   for (const Point& p : points) {
-    AppendField(out, p.name);
+    AppendCsvField(out, p.name);
     out += ',';
-    AppendField(out, p.code);
+    AppendCsvField(out, p.code);
     out += ',';
     out += KindCode(p.kind);
     out += ',';
