@@ -219,8 +219,8 @@ TEST_F(PointsFileTest, AStoppedReadKeepsWhatThePanelShowed) {
   // The worker itself gives up at its next step: nothing read, no points made.
   std::atomic<bool> stop{true};
   std::atomic<std::int64_t> bytes{0};
-  const points::PointsFileReading read = points::ReadPointsFile(large.string(), "auto", {}, stop,
-                                                                bytes);
+  const points::PointsFileReading read = points::ReadPointsFile(large.string(), "auto", {}, {},
+                                                                stop, bytes);
   EXPECT_TRUE(read.stopped);
   EXPECT_TRUE(read.reading.points.empty());
   EXPECT_EQ(bytes.load(), 0);

@@ -53,7 +53,8 @@ int ReadBytes(const std::string& path, const std::atomic<bool>& stop,
 }  // namespace
 
 PointsFileReading ReadPointsFile(const std::string& path, std::string_view format,
-                                 const survey::ReadOptions& options, const std::atomic<bool>& stop,
+                                 const survey::ReadOptions& options, const Placement& placement,
+                                 const std::atomic<bool>& stop,
                                  std::atomic<std::int64_t>& bytesRead) {
   PointsFileReading result;
   try {
@@ -64,7 +65,7 @@ PointsFileReading ReadPointsFile(const std::string& path, std::string_view forma
       result.stopped = true;
       return result;
     }
-    result.reading = ReadPoints(std::move(bytes), format, options, LineOffsets::Without);
+    result.reading = ReadPoints(std::move(bytes), format, options, placement, LineOffsets::Without);
     result.stopped = stop.load();
   } catch (const std::bad_alloc&) {
     result = {};

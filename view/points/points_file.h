@@ -23,7 +23,8 @@ struct PointsFileReading {
 // path is the system's bytes. A file of any size is read while memory lasts, as
 // tevra-survey reads it; the reading holds no line offsets (no editor shows its lines).
 PointsFileReading ReadPointsFile(const std::string& path, std::string_view format,
-                                 const survey::ReadOptions& options, const std::atomic<bool>& stop,
+                                 const survey::ReadOptions& options, const Placement& placement,
+                                 const std::atomic<bool>& stop,
                                  std::atomic<std::int64_t>& bytesRead);
 
 }  // namespace tevra::points

@@ -240,6 +240,19 @@ void CPointsPanel::LoadStore() {
   if (auto format = win::ReadStringValue(kStoreKey, "Format")) format_ = *format;
   if (auto origin = win::ReadStringValue(kStoreKey, "Origin"))
     if (auto xyz = survey::ParseOrigin(*origin)) options_.origin = *xyz;
+  // A stored text that PROJ no longer takes (edited by hand, or a PROJ without that code)
+  // leaves a local grid; the store keeps the text until another choice replaces it.
+  if (auto crs = win::ReadStringValue(kStoreKey, "CRS"); crs && !crs->empty())
+    placement_.crs = geo::Crs::Create(*crs, nullptr);
+}
+
+void CPointsPanel::SetCrs(std::optional<geo::Crs> crs) {
+  const std::string before = placement_.crs ? placement_.crs->Text() : std::string();
+  const std::string after = crs ? crs->Text() : std::string();
+  placement_.crs = std::move(crs);
+  if (before == after) return;
+  win::WriteStringValue(kStoreKey, "CRS", after);
+  SettingsChanged();
 }
 
 const std::vector<survey::Point>& CPointsPanel::Points() const {
@@ -308,10 +321,10 @@ void CPointsPanel::StartRead() {
             watcher->deleteLater();
             ReadDone(version, std::make_shared<const points::PointsReading>(watcher->result()));
           });
-  watcher->setFuture(QtConcurrent::run(
-      [text = view_->GetWholeText(), format = format_, options = options_]() mutable {
-        return points::ReadPoints(std::move(text), format, options);
-      }));
+  watcher->setFuture(QtConcurrent::run([text = view_->GetWholeText(), format = format_,
+                                        options = options_, placement = placement_]() mutable {
+    return points::ReadPoints(std::move(text), format, options, placement);
+  }));
 }
 
 void CPointsPanel::ReadDone(std::uint64_t version,
@@ -385,9 +398,10 @@ void CPointsPanel::StartFileRead(const QString& path, bool opening) {
             watcher->deleteLater();
             FileReadDone(serial, watcher->future().takeResult());
           });
-  watcher->setFuture(QtConcurrent::run(
-      [bytes, format = format_, options = options_, stop = read->stop, count = read->bytes] {
-        return points::ReadPointsFile(bytes, format, options, *stop, *count);
+  watcher->setFuture(
+      QtConcurrent::run([bytes, format = format_, options = options_, placement = placement_,
+                         stop = read->stop, count = read->bytes] {
+        return points::ReadPointsFile(bytes, format, options, placement, *stop, *count);
       }));
   fileRead_ = std::move(read);
   stopButton_->show();

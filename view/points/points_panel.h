@@ -17,11 +17,13 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <QDockWidget>
 
+#include "geo/crs.h"
 #include "survey/point.h"
 #include "survey/reduction.h"
 #include "view/points/points_file.h"
@@ -51,8 +53,10 @@ class WarningListModel;
 class CPointsPanel : public QDockWidget {
   Q_OBJECT
  public:
-  // The store key that keeps the reader ("Format": "auto" or a reader's name) and the
-  // origin for stations without coordinates ("Origin": "E,N,H").
+  // The store key that keeps the reader ("Format": "auto" or a reader's name), the
+  // origin for stations without coordinates ("Origin": "E,N,H") and the coordinate
+  // system the points are in ("CRS": as PROJ takes it, e.g. "EPSG:4549"; empty or
+  // absent: none, a local grid).
   static constexpr const char* kStoreKey = "Software\\TEVRA\\Survey";
 
   explicit CPointsPanel(CTEVRAView* view, QWidget* parent = nullptr);
@@ -62,6 +66,11 @@ class CPointsPanel : public QDockWidget {
   // the linear unit its data declare.
   const std::vector<survey::Point>& Points() const;
   survey::LinearUnit Unit() const;
+  // The coordinate system the points are in; none: a local grid.
+  const std::optional<geo::Crs>& Crs() const { return placement_.crs; }
+  // Names the coordinate system (none: a local grid), keeps it in the store and reads
+  // the points again.
+  void SetCrs(std::optional<geo::Crs> crs);
   // The plan as it is shown (its zoom, pan, rays and selection), fitted into target.
   void DrawPlan(QPainter& painter, const QRectF& target) const;
   // Reads the text again now, also while the panel is hidden (nothing while it shows a
@@ -158,6 +167,7 @@ class CPointsPanel : public QDockWidget {
   QTimer* longest_ = nullptr;   // the text keeps changing (a download): read anyway
 
   std::string format_{points::kAutoFormat};
+  points::Placement placement_;
   survey::ReadOptions options_;
   std::shared_ptr<const points::PointsReading> shown_;
   // Every change of the text counts up; an edit other than lines added at the end also

@@ -10,7 +10,8 @@
 namespace tevra::points {
 
 PointsReading ReadPoints(std::string bytes, std::string_view format,
-                         const survey::ReadOptions& options, LineOffsets lines) {
+                         const survey::ReadOptions& options, const Placement& placement,
+                         LineOffsets lines) {
   PointsReading reading;
   reading.empty = bytes.empty();
   if (reading.empty) return reading;
@@ -25,6 +26,7 @@ PointsReading ReadPoints(std::string bytes, std::string_view format,
   reading.points = std::move(result.points);
   reading.warnings = std::move(result.warnings);
   reading.unit = result.unit;
+  if (placement.site) geo::ApplySite(*placement.site, reading.points);
   // A file's bytes can be many times its points' size: gone before the indexes are built.
   if (lines == LineOffsets::Without) std::string().swap(bytes);
 

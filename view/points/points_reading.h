@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "geo/crs.h"
+#include "geo/site_fit.h"
 #include "survey/format.h"
 #include "survey/reduction.h"
 
@@ -37,12 +39,20 @@ struct PointsReading {
   std::vector<int> warningsByLine;
 };
 
+// Where the points go once read and reduced: onto a grid by the parameters of a site
+// fit, then into the coordinate system they are in (none: a local grid).
+struct Placement {
+  std::optional<geo::SiteParameters> site;
+  std::optional<geo::Crs> crs;
+};
+
 // Whether the reading keeps where each line starts and ends: the editor's text needs
 // them to find a point's line, a file shown alone does not.
 enum class LineOffsets { With, Without };
 
 PointsReading ReadPoints(std::string bytes, std::string_view format,
-                         const survey::ReadOptions& options, LineOffsets lines = LineOffsets::With);
+                         const survey::ReadOptions& options, const Placement& placement = {},
+                         LineOffsets lines = LineOffsets::With);
 
 // The first point of the record that a line belongs to: the latest record starting at
 // or before it. -1 when the line comes before every point.
