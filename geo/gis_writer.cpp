@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdio>
 #include <optional>
+#include <type_traits>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -12,6 +13,7 @@
 #include <ogrsf_frmts.h>
 
 #include "geo/gis_files.h"
+#include "geo/gis_module.h"
 #include "geo/gis_text.h"
 
 namespace geo {
@@ -242,10 +244,9 @@ bool WriteDataset(const std::string& temp, const std::string& layer_name,
   return true;
 }
 
-}  // namespace
-
-GisResult WriteGis(const std::string& path, std::span<const survey::Point> points,
-                   std::span<const double> x, std::span<const double> y, const GisOutput& output) {
+GisResult WriteWithGdal(const std::string& path, std::span<const survey::Point> points,
+                        std::span<const double> x, std::span<const double> y,
+                        const GisOutput& output) {
   QuietErrors quiet;
   GisResult result;
   if (x.size() != points.size() || y.size() != points.size()) {
@@ -266,4 +267,14 @@ GisResult WriteGis(const std::string& path, std::span<const survey::Point> point
   return result;
 }
 
+}  // namespace
 }  // namespace geo
+
+// The module's one visible symbol (it is built with hidden visibility).
+extern "C" __attribute__((visibility("default"))) bool tevra_gis_write(
+    int interface, const geo::GisRequest& request, geo::GisResult& result) {
+  if (interface != geo::kGisInterface) return false;
+  result = geo::WriteWithGdal(*request.path, request.points, request.x, request.y, *request.output);
+  return true;
+}
+static_assert(std::is_same_v<decltype(&tevra_gis_write), geo::GisEntry>);

@@ -19,7 +19,8 @@ ldflags=$(dpkg-buildflags --get LDFLAGS)
 launcher=()
 if command -v ccache >/dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTEVRA_BUILD_TESTS=OFF \
-  -DTEVRA_BUILD_BENCH=OFF -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" \
+  -DTEVRA_BUILD_BENCH=OFF -DTEVRA_GIS_MODULE_IN_BUILD_TREE=OFF -DCMAKE_CXX_FLAGS="$cxxflags" \
+  -DCMAKE_EXE_LINKER_FLAGS="$ldflags" -DCMAKE_MODULE_LINKER_FLAGS="$ldflags" \
   "${launcher[@]}" >&2
 cmake --build "$build" -j"$(nproc)" >&2
 
