@@ -195,12 +195,14 @@ void Reduction::CheckHorizontalDistance(const Observation& shot, long line) {
 }
 
 void Reduction::Remember(std::string_view name, const Xyz& at) {
+  if (Ignored(name)) return;
   const std::string key(name);
   points_.insert_or_assign(key, Tagged{at, kKnown});
   overtakenKnown_.erase(key);
 }
 
 void Reduction::RememberShot(std::string_view name, const Xyz& at) {
+  if (Ignored(name)) return;
   const int from = hasStation_ ? stationId_ : kPlaceholder;
   const auto [it, added] = points_.try_emplace(std::string(name), Tagged{at, from});
   if (added) return;

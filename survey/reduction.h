@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "survey/point.h"
 #include "survey/warning.h"
@@ -100,6 +101,20 @@ class Reduction {
   // computed from the current station (reduced, or the instrument's own result).
   void Remember(std::string_view name, const Xyz& at);
   void RememberShot(std::string_view name, const Xyz& at);
+  // The names the input will ever look up (its stations and backsights given by name),
+  // where a reader knows them from a first pass: points of other names are then not
+  // remembered at all, and a long file keeps a few names instead of every shot's.
+  struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view name) const {
+      return std::hash<std::string_view>{}(name);
+    }
+  };
+  using NameSet = std::unordered_set<std::string, NameHash, std::equal_to<>>;
+  void RememberOnly(NameSet names) {
+    lookedUp_ = std::move(names);
+    filtered_ = true;
+  }
   // The latest point of that name, of either kind: where a station without coordinates
   // of its own stands.
   std::optional<Xyz> Find(std::string_view name) const;
@@ -145,6 +160,9 @@ class Reduction {
   std::unordered_map<std::string, Xyz> overtakenKnown_;
   std::unordered_map<std::string, Tagged> earlierShots_;
   std::unordered_map<std::string, int> stationIds_;
+  NameSet lookedUp_;
+  bool filtered_ = false;
+  bool Ignored(std::string_view name) const { return filtered_ && !lookedUp_.contains(name); }
 };
 
 }  // namespace survey

@@ -46,6 +46,9 @@ class NikonReader {
   explicit NikonReader(const ReadOptions& options) : reduction_(options, result_) {}
 
   ReadResult Run(std::string_view input) {
+    RememberOnlyNamesLookedUp(input);
+    // "SS,P,,1,0,0": no shorter record makes a point.
+    ReservePointPerLine(result_, input, 10);
     LineCursor cursor(input);
     std::string_view line;
     long number = 0;
@@ -60,6 +63,23 @@ class NikonReader {
   }
 
  private:
+  // Stations (ST) find their own point and their backsight by name, and a shot to a
+  // control point (CP) its control's; no other name is ever looked up.
+  void RememberOnlyNamesLookedUp(std::string_view input) {
+    Reduction::NameSet names;
+    LineCursor cursor(input);
+    std::string_view line;
+    long number = 0;
+    while (cursor.Next(line, number)) {
+      if (line.empty() || line.front() == '*') continue;
+      const auto fields = SplitFields<5>(line, ',');
+      const std::string_view type = Trim(fields[0]);
+      if (type == "ST" || type == "CP") names.emplace(Trim(fields[1]));
+      if (type == "ST") names.emplace(Trim(fields[3]));
+    }
+    reduction_.RememberOnly(std::move(names));
+  }
+
   void Record(std::string_view line, long number) {
     const auto fields = SplitFields<10>(line, ',');
     const std::string_view type = Trim(fields[0]);

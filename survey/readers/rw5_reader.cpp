@@ -59,6 +59,9 @@ class Rw5Reader {
   explicit Rw5Reader(const ReadOptions& options) : reduction_(options, result_) {}
 
   ReadResult Run(std::string_view input) {
+    RememberOnlyNamesLookedUp(input);
+    // "SS,P,,1,0,0": no shorter record makes a point.
+    ReservePointPerLine(result_, input, 10);
     LineCursor cursor(input);
     std::string_view line;
     long number = 0;
@@ -85,6 +88,22 @@ class Rw5Reader {
   }
 
  private:
+  // An occupied point (OC) without coordinates finds its own by name, and a backsight
+  // (BK) its point; no other name is ever looked up.
+  void RememberOnlyNamesLookedUp(std::string_view input) {
+    Reduction::NameSet names;
+    LineCursor cursor(input);
+    std::string_view line;
+    long number = 0;
+    while (cursor.Next(line, number)) {
+      if (Trim(line).starts_with("--")) continue;
+      const std::string_view type = Trim(line.substr(0, line.find(',')));
+      if (type != "OC" && type != "BK") continue;
+      names.emplace(Split(line).Get(type == "OC" ? "OP" : "BP").value_or(std::string_view{}));
+    }
+    reduction_.RememberOnly(std::move(names));
+  }
+
   void Mode(const Record& r, long number) {
     if (const auto ad = r.Get("AD")) fromSouth_ = *ad == "1";
     if (const auto au = r.Get("AU")) {

@@ -5,7 +5,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 
 #include "survey/angle.h"
 #include "survey/lines.h"
@@ -97,16 +96,6 @@ class SdrReader {
   // What a "Zero VA:" note says, looked up in the whole input once, at the first 01
   // record that needs it: a long file has an 01 record for every setup.
   std::optional<std::string_view> zeroVaNote_;
-  // The names a station (02) or a backsight (07) record gives: only points of these
-  // names are ever looked up, so only they are remembered, instead of every shot of a
-  // long file.
-  struct NameHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view name) const {
-      return std::hash<std::string_view>{}(name);
-    }
-  };
-  std::unordered_set<std::string, NameHash, std::equal_to<>> lookedUp_;
 };
 
 const Layout* SdrReader::GuessLayout() const {
@@ -128,7 +117,9 @@ const Layout* SdrReader::GuessLayout() const {
   return longShots ? &kSdr33 : &kSdr2x;
 }
 
+// A station (02) or a backsight (07) record names the only points ever looked up.
 void SdrReader::NamesLookedUp() {
+  Reduction::NameSet names;
   LineCursor cursor(input_);
   std::string_view line;
   long number;
@@ -136,8 +127,9 @@ void SdrReader::NamesLookedUp() {
     if (!line.empty() && line.front() == '\x02') line.remove_prefix(1);
     const std::string_view type = line.substr(0, 2);
     const Span span = type == "02" ? layout_->stationName : layout_->bsName;
-    if (type == "02" || type == "07") lookedUp_.emplace(Field(line, span.from, span.to));
+    if (type == "02" || type == "07") names.emplace(Field(line, span.from, span.to));
   }
+  reduction_.RememberOnly(std::move(names));
 }
 
 void SdrReader::Line(std::string_view line, long number) {
@@ -358,7 +350,7 @@ void SdrReader::Shot(std::string_view line) {
   if (!reduced) return;
   const std::string_view name = Field(line, l.obsTarget.from, l.obsTarget.to);
   // Only names that a station or backsight record looks up are worth keeping.
-  if (!name.empty() && lookedUp_.contains(name)) reduction_.RememberShot(name, reduced->at);
+  if (!name.empty()) reduction_.RememberShot(name, reduced->at);
   AddPoint(result_, name, Field(line, l.obsCode.from, l.obsCode.to), reduced->at, line_,
            PointKind::Observation);
 }
