@@ -14,7 +14,7 @@
 
 #include "geo/gis_files.h"
 #include "geo/gis_module.h"
-#include "geo/gis_text.h"
+#include "survey/unicode_text.h"
 
 namespace geo {
 namespace {
@@ -180,10 +180,12 @@ std::string Description(const std::string& code, const survey::Point& p) {
 bool WriteFeature(OGRLayer* layer, const Plan& plan, const survey::Point& p, double x, double y,
                   bool* replaced) {
   OGRFeature feature(layer->GetLayerDefn());
-  const GisText name = ToGisText(p.name), code = ToGisText(p.code);
-  *replaced = name.replaced || code.replaced;
-  feature.SetField("name", name.utf8.c_str());
-  feature.SetField("code", code.utf8.c_str());
+  bool nameReplaced = false, codeReplaced = false;
+  const std::string name = survey::UnicodeText(p.name, &nameReplaced).toStdString();
+  const std::string code = survey::UnicodeText(p.code, &codeReplaced).toStdString();
+  *replaced = nameReplaced || codeReplaced;
+  feature.SetField("name", name.c_str());
+  feature.SetField("code", code.c_str());
   feature.SetField("kind", survey::KindCode(p.kind));
   if (p.h) {
     feature.SetField("H", *p.h);
@@ -192,7 +194,7 @@ bool WriteFeature(OGRLayer* layer, const Plan& plan, const survey::Point& p, dou
   }
   feature.SetField("line", static_cast<int>(std::min<long>(p.line, INT32_MAX)));
   if (plan.kml) {
-    feature.SetField("description", Description(code.utf8, p).c_str());
+    feature.SetField("description", Description(code, p).c_str());
     if (plan.libkml) {
       feature.SetField("altitudeMode", "clampToGround");
       feature.SetStyleString((std::string("@") + survey::KindCode(p.kind)).c_str());

@@ -5,10 +5,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QStringDecoder>
 #include <cmath>
 #include <set>
 
+#include "survey/unicode_text.h"
 #include "survey/writers/fixed_text.h"
 #include "survey/writers/writers.h"
 
@@ -17,54 +17,13 @@ namespace {
 
 double Rounded(double value) { return std::round(value * 1e4) / 1e4 + 0.0; }
 
-// UTF-8 when it is valid UTF-8, else GBK; a byte that is neither becomes U+FFFD, and
-// `replaced` says so. The GBK structure is checked here, as a decoder maps stray bytes
-// such as 0xFF into the private use area rather than to U+FFFD.
-QString Text(const std::string& bytes, bool& replaced) {
-  replaced = false;
-  const QByteArray raw = QByteArray::fromRawData(bytes.data(),
-                                                 static_cast<qsizetype>(bytes.size()));
-  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-  QString text = utf8.decode(raw);
-  if (!utf8.hasError()) return text;
-
-  QStringDecoder gbk("GBK", QStringDecoder::Flag::Stateless);
-  if (!gbk.isValid()) {
-    replaced = true;
-    return QString::fromUtf8(raw);  // replaces what is not UTF-8
-  }
-  text.clear();
-  qsizetype run = 0;  // start of the current run of well-formed GBK
-  const auto flush = [&](qsizetype end) {
-    if (end > run) text += gbk.decode(raw.sliced(run, end - run));
-  };
-  for (qsizetype i = 0; i < raw.size();) {
-    const auto lead = static_cast<unsigned char>(raw[i]);
-    if (lead < 0x80) {
-      ++i;
-      continue;
-    }
-    const auto trail = i + 1 < raw.size() ? static_cast<unsigned char>(raw[i + 1]) : 0;
-    if (lead >= 0x81 && lead <= 0xFE && trail >= 0x40 && trail <= 0xFE && trail != 0x7F) {
-      i += 2;
-      continue;
-    }
-    flush(i);
-    text += QChar(QChar::ReplacementCharacter);
-    replaced = true;
-    run = ++i;
-  }
-  flush(raw.size());
-  return text;
-}
-
 // The name or code as JSON text; a text that lost bytes warns once, at its first point.
 class Texts {
  public:
   explicit Texts(Warnings& warnings) : warnings_(warnings) {}
   QString Of(const std::string& bytes, WarningKind kind, long line) {
     bool replaced = false;
-    QString text = Text(bytes, replaced);
+    QString text = UnicodeText(bytes, &replaced);
     if (replaced && warned_.insert({kind == WarningKind::CodeReplaced, bytes}).second)
       warnings_.push_back({kind, line, bytes});
     return text;
