@@ -85,22 +85,36 @@ std::string LayerName(std::string_view code) {
   return layer;
 }
 
-// The layers the points' codes become, each with the first code that took it, and a
-// warning for every code made over and every second code that meets another on a layer,
-// once per code at its first point: a surveyor looking for "a b" in CAD finds "a_b".
+// CAD matches layer names without regard to the case of ASCII letters ("tree" is
+// "TREE"); a GBK character's second byte may be a letter and is left as it is.
+std::string LayerKey(std::string layer) {
+  for (std::size_t i = 0; i < layer.size(); ++i) {
+    const auto u = static_cast<unsigned char>(layer[i]);
+    if (u >= 0x80) {
+      ++i;
+    } else if (u >= 'a' && u <= 'z') {
+      layer[i] = static_cast<char>(u - 'a' + 'A');
+    }
+  }
+  return layer;
+}
+
+// The layers the points' codes become, each named as the first code that took it wrote
+// it, and a warning for every code made over and every second code that meets another
+// on a layer, once per code at its first point: a surveyor looking for "a b" in CAD
+// finds "a_b", and "tree" beside "TREE" finds one layer.
 std::set<std::string> Layers(std::span<const Point> points, Warnings& warnings) {
   std::set<std::string> layers{"0"};
-  std::map<std::string, std::string> firstCode;  // layer: the first code on it
+  std::map<std::string, std::string> firstCode;  // layer's key: the first code on it
   std::set<std::string> seen;
   for (const Point& p : points) {
     if (!seen.insert(p.code).second) continue;
     const std::string layer = LayerName(p.code);
-    layers.insert(layer);
     if (!p.code.empty() && layer != p.code)
       warnings.push_back({WarningKind::CodeAsLayer, p.line, p.code, 0, 0, layer});
-    const auto [first, added] = firstCode.try_emplace(layer, p.code);
-    if (!added)
-      warnings.push_back({WarningKind::CodesShareLayer, p.line, p.code, 0, 0, first->second});
+    const auto [first, added] = firstCode.try_emplace(LayerKey(layer), p.code);
+    if (added) layers.insert(layer);
+    else warnings.push_back({WarningKind::CodesShareLayer, p.line, p.code, 0, 0, first->second});
   }
   return layers;
 }

@@ -102,12 +102,16 @@ TEST(DxfWriter, RoundTripThroughDxflib) {
 }
 
 // Codes that become one layer are each said once, at their first point: "a b" is made
-// over, and "a_b" and "0" (the layer of points without a code) meet another on a layer.
+// over, and "a_b", "0" (the layer of points without a code) and "A_C" (CAD does not
+// tell "a_c" from it) meet another on a layer. The two GBK characters 0x81 0x61 and
+// 0x81 0x41, whose second bytes differ only as letters would in case, stay apart.
 TEST(DxfWriter, CodesMadeOverOrMeetingSaySo) {
   const std::vector<Point> points = {
-      MakePoint("P1", "a b", 1, 2, 3, 1), MakePoint("P2", "a_b", 1, 2, 3, 2),
-      MakePoint("P3", "a b", 1, 2, 3, 3), MakePoint("P4", "", 1, 2, 3, 4),
-      MakePoint("P5", "0", 1, 2, 3, 5),   MakePoint("P6", "a_c", 1, 2, 3, 6),
+      MakePoint("P1", "a b", 1, 2, 3, 1),      MakePoint("P2", "a_b", 1, 2, 3, 2),
+      MakePoint("P3", "a b", 1, 2, 3, 3),      MakePoint("P4", "", 1, 2, 3, 4),
+      MakePoint("P5", "0", 1, 2, 3, 5),        MakePoint("P6", "a_c", 1, 2, 3, 6),
+      MakePoint("P7", "A_C", 1, 2, 3, 7),      MakePoint("P8", "\x81\x61", 1, 2, 3, 8),
+      MakePoint("P9", "\x81\x41", 1, 2, 3, 9),
   };
   const WriteResult w = WriteDxf(points, {});
   ASSERT_TRUE(w.misfits.empty());
@@ -120,6 +124,7 @@ TEST(DxfWriter, CodesMadeOverOrMeetingSaySo) {
       {WarningKind::CodeAsLayer, 1, "a b", "a_b"},
       {WarningKind::CodesShareLayer, 2, "a_b", "a b"},
       {WarningKind::CodesShareLayer, 5, "0", ""},
+      {WarningKind::CodesShareLayer, 7, "A_C", "a_c"},
   };
   ASSERT_EQ(w.warnings.size(), std::size(expected));
   for (std::size_t i = 0; i < std::size(expected); ++i) {
@@ -130,6 +135,14 @@ TEST(DxfWriter, CodesMadeOverOrMeetingSaySo) {
   }
   const Drawn d = ReadBack(w.bytes);
   EXPECT_EQ(d.points[2].second, "a_b");  // the rule itself is kept
+  // One layer for "a_c" and "A_C", named as the first code wrote it; both GBK layers.
+  const auto has = [&](const std::string& layer) {
+    return std::find(d.layers.begin(), d.layers.end(), layer) != d.layers.end();
+  };
+  EXPECT_TRUE(has("a_c"));
+  EXPECT_FALSE(has("A_C"));
+  EXPECT_TRUE(has("\x81\x61"));
+  EXPECT_TRUE(has("\x81\x41"));
 }
 
 // A code beyond R12's 31 bytes is never cut; a name with a line break is no label.
