@@ -15,6 +15,7 @@
 #include "app/resource_ids.h"
 #include "app/string_table.h"
 #include "app/tevra_app.h"
+#include "platform/files/whole_file.h"
 #include "platform/mbcs/file_name.h"
 #include "platform/ui/message_box.h"
 #include "view/tevra_view.h"
@@ -60,6 +61,20 @@ void ReportPrintFailure(const QPrinter& printer) {
   AfxMessageBox(FormatString1(IDS_FAILED_TO_PRINT, target).toStdString());
 }
 
+// PDF output to a file the user made read-only leaves it as it is, as saves do.
+void ReportReadOnlyPdf(const QPrinter& printer) {
+  AfxMessageBox(QStringLiteral("%1\n\n该文件是只读的。")
+                    .arg(FormatString1(IDS_FAILED_TO_PRINT, QDir::toNativeSeparators(ShownFileName(
+                                                                printer.outputFileName()))))
+                    .toStdString(),
+                MB_OK | MB_ICONEXCLAMATION);
+}
+
+bool IsReadOnlyPdf(const QPrinter& printer) {
+  return printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty() &&
+         files::IsReadOnlyFile(FileNameBytes(printer.outputFileName()).toStdString());
+}
+
 // Says what came of a print that was asked for; true when it was printed.
 bool ReportPrintResult(CTEVRAView::PrintResult result, const QPrinter& printer) {
   switch (result) {
@@ -67,6 +82,9 @@ bool ReportPrintResult(CTEVRAView::PrintResult result, const QPrinter& printer) 
       return true;
     case CTEVRAView::PrintResult::NothingInRange:
       AfxMessageBox(LoadString(IDS_NOTHING_TO_PRINT).toStdString(), MB_OK | MB_ICONEXCLAMATION);
+      return false;
+    case CTEVRAView::PrintResult::ReadOnlyFile:
+      ReportReadOnlyPdf(printer);
       return false;
     case CTEVRAView::PrintResult::Failed:
       break;
@@ -134,6 +152,7 @@ void CTEVRAApp::OnDataPrintPlan() {
   // The plan is one page.
   dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
   if (dialog.exec() != QDialog::Accepted) return;
+  if (IsReadOnlyPdf(*printer)) return ReportReadOnlyPdf(*printer);
   if (!PrintPlan(printer, PanelPlan(), PanelPlanSize())) ReportPrintFailure(*printer);
 }
 

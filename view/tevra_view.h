@@ -78,7 +78,8 @@ class CTEVRAView : public QPlainTextEdit, public TextPane, public CommSettings {
   // leaves no cut file. NothingInRange (and no job at all) when the range begins after
   // the last page; Failed when the printer could not start or failed, or the file could
   // not be written.
-  enum class PrintResult { Printed, NothingInRange, Failed };
+  // ReadOnlyFile: PDF output to a file the user made read-only, which stays as it is.
+  enum class PrintResult { Printed, NothingInRange, Failed, ReadOnlyFile };
   PrintResult PrintText(QPrinter* printer);
   void SetDocument(CTEVRADoc* doc);  // whose modified flag the text changes set
   // A download writes into the pane: it holds the pane read-only from its start to

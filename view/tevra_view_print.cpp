@@ -94,9 +94,9 @@ CTEVRAView::PrintResult CTEVRAView::PrintText(QPrinter* printer) {
       !painter.end())
     return PrintResult::Failed;
   const QByteArray& bytes = pdf.data();
-  const int error =
-      files::ReplaceFileAtomically(FileNameBytes(printer->outputFileName()).toStdString(),
-                                   std::string_view(bytes.constData(), std::size_t(bytes.size())));
+  const int error = files::SaveFile(FileNameBytes(printer->outputFileName()).toStdString(),
+                                    std::string_view(bytes.constData(), std::size_t(bytes.size())));
+  if (error == files::kReadOnlyFile) return PrintResult::ReadOnlyFile;
   return error == 0 ? PrintResult::Printed : PrintResult::Failed;
 }
 

@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 #include "view_fixture.h"
 
@@ -105,6 +108,24 @@ TEST_F(PrintTest, APrinterThatCannotStartIsReportedToTheCaller) {
     EXPECT_EQ(view.PrintText(&printer), CTEVRAView::PrintResult::Failed) << file;
   }
   EXPECT_FALSE(std::filesystem::exists(config.dir() / "no such folder"));
+}
+
+// A PDF file the user made read-only stays as it is, whoever prints (root included), as
+// a document save leaves it.
+TEST_F(PrintTest, AReadOnlyPdfFileIsLeftAsItIs) {
+  view.SetWholeText("text\r\n");
+  const std::filesystem::path pdf = config.dir() / "kept.pdf";
+  { std::ofstream(pdf) << "old"; }
+  std::filesystem::permissions(pdf, std::filesystem::perms::owner_read |
+                                        std::filesystem::perms::group_read |
+                                        std::filesystem::perms::others_read);
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(QString::fromStdString(pdf.string()));
+  EXPECT_EQ(view.PrintText(&printer), CTEVRAView::PrintResult::ReadOnlyFile);
+  std::ifstream in(pdf);
+  std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(kept, "old");
 }
 
 TEST_F(PrintTest, WrapsLongLinesAtSpaces) {
