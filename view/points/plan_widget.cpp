@@ -9,6 +9,7 @@
 #include <QWheelEvent>
 
 #include "platform/mbcs/pane_codec.h"
+#include "view/points/plan_decorations.h"
 
 namespace tevra::points {
 namespace {
@@ -92,7 +93,7 @@ QPointF PlanWidget::Frame::ToWorld(QPointF screen) const {
 
 PlanWidget::PlanWidget(QWidget* parent) : QWidget(parent) {
   setMinimumSize(120, 120);
-  setMouseTracking(false);
+  setMouseTracking(true);  // the pointer's position is shown while it moves
   setFocusPolicy(Qt::StrongFocus);
   setAutoFillBackground(false);
 }
@@ -209,8 +210,11 @@ void PlanWidget::Draw(QPainter& painter, const QRectF& target, bool selection) c
     if (rays_) DrawRays(painter, scene);
     DrawMarks(painter, scene);
     if (selection) DrawSelection(painter, scene);
-    // Names last, over everything else, so that nothing drawn hides them.
+    // Names over the points, so that nothing drawn hides them; the plan's own marks at
+    // its edges over all.
     DrawLabels(painter, scene);
+    DrawPlanDecorations(painter, PlanView{scene.f.center, scene.f.scale, target, scene.k},
+                        reading_->unit);
   }
   painter.restore();
 }
@@ -355,8 +359,11 @@ void PlanWidget::mousePressEvent(QMouseEvent* event) {
 }
 
 void PlanWidget::mouseMoveEvent(QMouseEvent* event) {
-  if (!pressed_) return;
-  const QPointF delta = event->position() - QPointF(pressAt_);
+  if (pressed_) Pan(event->position() - QPointF(pressAt_));
+  EmitPointer(event->position());
+}
+
+void PlanWidget::Pan(QPointF delta) {
   if (!dragging_ && std::hypot(delta.x(), delta.y()) < kDragThreshold) return;
   dragging_ = true;
   setCursor(Qt::ClosedHandCursor);
@@ -364,6 +371,16 @@ void PlanWidget::mouseMoveEvent(QMouseEvent* event) {
                     centerAtPress_.y() + delta.y() / scale_);
   userMoved_ = true;
   update();
+}
+
+void PlanWidget::leaveEvent(QEvent* event) {
+  QWidget::leaveEvent(event);
+  emit pointerLeft();
+}
+
+void PlanWidget::EmitPointer(QPointF at) {
+  const QPointF world = WidgetFrame().ToWorld(at);
+  emit pointerMoved(world.x(), world.y());
 }
 
 void PlanWidget::mouseReleaseEvent(QMouseEvent* event) {
