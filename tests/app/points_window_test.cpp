@@ -157,20 +157,25 @@ TEST_F(PointsWindowTest, StatusBarShowsThePointersPositionOverThePlan) {
   frame->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
   CPointsPanel* panel = app_.PointsPanel();
+  points::PlanWidget* plan = panel->Plan();
+  QLabel* pane = frame->PointerPane();
+  EXPECT_EQ(pane->accessibleName(), "指针坐标");
+  ASSERT_TRUE(WaitUntil([&] { return panel->IsCurrent(); }, seconds(10), Pump));
+  // Over a plan without points there is no grid to name.
+  const QPoint resting(20, 20);
+  QTest::mouseMove(plan, resting);
+  EXPECT_FALSE(pane->isVisible());
+
+  // The points arrive while the pointer rests on the plan, and then it moves.
   app_.View()->SetWholeText("A,,500100.000,3001200.000,\r\nB,,500300.000,3001300.000,\r\n");
   ASSERT_TRUE(WaitUntil([&] { return panel->IsCurrent() && panel->Points().size() == 2; },
                         seconds(10), Pump));
-  points::PlanWidget* plan = panel->Plan();
   const QPointF a = plan->ScreenPos(0), b = plan->ScreenPos(1);
   const double scale = (b.x() - a.x()) / 200;  // pixels a metre: B is 200 m east of A
   ASSERT_GT(scale, 0);
-  QLabel* pane = frame->PointerPane();
-  EXPECT_EQ(pane->accessibleName(), "指针坐标");
-  EXPECT_FALSE(pane->isVisible());
-
   const QRegularExpression position(R"(^E (\d+\.\d{3})  N (\d+\.\d{3})$)");
-  for (QPoint at : {a.toPoint() + QPoint(3, -2), ((a + b) / 2).toPoint()}) {
-    QTest::mouseMove(plan, at);
+  for (QPoint at : {resting, a.toPoint() + QPoint(3, -2), ((a + b) / 2).toPoint()}) {
+    if (at != resting) QTest::mouseMove(plan, at);
     const QRegularExpressionMatch shown = position.match(pane->text());
     ASSERT_TRUE(shown.hasMatch()) << pane->text().toStdString();
     // A pixel to the right is 1 / scale metres east of A, a pixel down as far south;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include <QCursor>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
@@ -104,6 +105,8 @@ void PlanWidget::SetReading(std::shared_ptr<const PointsReading> reading) {
   index_.Build(reading_ ? reading_->points : std::vector<survey::Point>{});
   if (selected_ >= static_cast<int>(reading_ ? reading_->points.size() : 0)) selected_ = -1;
   if (!userMoved_) FitAll();
+  // A plan that grows under a resting pointer moves the world beneath it.
+  if (underMouse()) EmitPointer(mapFromGlobal(QCursor::pos()).toPointF());
   update();
 }
 
@@ -378,7 +381,12 @@ void PlanWidget::leaveEvent(QEvent* event) {
   emit pointerLeft();
 }
 
+// An empty plan has no grid to speak of: no position.
 void PlanWidget::EmitPointer(QPointF at) {
+  if (!reading_ || reading_->points.empty()) {
+    emit pointerLeft();
+    return;
+  }
   const QPointF world = WidgetFrame().ToWorld(at);
   emit pointerMoved(world.x(), world.y());
 }
