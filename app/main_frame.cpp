@@ -124,6 +124,14 @@ bool CMainFrame::CreateToolBar() {
 bool CMainFrame::CreateStatusBar() {
   QStatusBar* bar = statusBar();
   bar->setSizeGripEnabled(true);
+  // Left of the indicators, apart from the message pane, so that neither covers the
+  // other; only there while the pointer is over the plan.
+  m_pointerPane = new QLabel(bar);
+  m_pointerPane->setAccessibleName(QStringLiteral("指针坐标"));
+  m_pointerPane->setFrameShape(QFrame::Panel);
+  m_pointerPane->setFrameShadow(QFrame::Sunken);
+  m_pointerPane->hide();
+  bar->addPermanentWidget(m_pointerPane);
   for (int id : Indicators()) {
     auto* label = new QLabel(bar);
     const QString text = LoadString(id);
@@ -182,6 +190,11 @@ QLabel* CMainFrame::Indicator(int id) const {
 }
 
 QString CMainFrame::MessageText() const { return statusBar()->currentMessage(); }
+
+void CMainFrame::ShowPointerPosition(const QString& text) {
+  m_pointerPane->setText(text);
+  m_pointerPane->setVisible(!text.isEmpty());
+}
 
 void CMainFrame::SetDocumentTitle(const QString& title) {
   setWindowTitle(title + QStringLiteral(" - ") +

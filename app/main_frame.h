@@ -41,6 +41,9 @@ class CMainFrame : public QMainWindow, public ProgressSink {
   QLabel* Indicator(int id) const;
   QString MessageText() const;  // what the message pane shows
   QPushButton* StopButton() const { return m_stopButton; }
+  // Where the pointer is on the plan, in a pane of its own; empty: the pane goes.
+  void ShowPointerPosition(const QString& text);
+  QLabel* PointerPane() const { return m_pointerPane; }
 
   // ProgressSink: any thread.
   void TransferBegins(std::shared_ptr<const TransferStatus> status) override;
@@ -86,6 +89,7 @@ class CMainFrame : public QMainWindow, public ProgressSink {
   std::vector<QAction*> m_recentActions;
   QTimer* m_indicatorTimer = nullptr;
   QPushButton* m_stopButton = nullptr;
+  QLabel* m_pointerPane = nullptr;
   QAction* m_stopAction = nullptr;  // Esc
   // The running transfers, latest last; the status bar shows the latest one's progress.
   std::vector<std::shared_ptr<const TransferStatus>> m_transfers;

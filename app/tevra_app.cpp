@@ -19,6 +19,7 @@
 #include "app/deferred_icon_style.h"
 #include "app/interface_font.h"
 #include "app/main_frame.h"
+#include "app/pointer_position.h"
 #include "app/profile.h"
 #include "app/resource_ids.h"
 #include "app/string_table.h"
@@ -160,6 +161,11 @@ void CTEVRAApp::CreatePointsPanel() {
   m_pPointsPanel->hide();
   connect(m_pPointsPanel, &CPointsPanel::fileRefused, m_pMainFrame.get(),
           [](const QString& why) { AfxMessageBox(why.toStdString(), MB_OK | MB_ICONEXCLAMATION); });
+  CMainFrame* frame = m_pMainFrame.get();
+  connect(m_pPointsPanel, &CPointsPanel::pointerMoved, frame,
+          [frame](double e, double n) { frame->ShowPointerPosition(PointerPositionText(e, n)); });
+  connect(m_pPointsPanel, &CPointsPanel::pointerLeft, frame,
+          [frame] { frame->ShowPointerPosition({}); });
   QAction* toggle = m_pMainFrame->GetAction(ID_DATA_POINTS);
   connect(m_pPointsPanel, &QDockWidget::visibilityChanged, toggle, [this, toggle](bool) {
     // Hiding the whole window also hides the panel; only the panel's own state counts.

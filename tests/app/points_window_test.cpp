@@ -1,6 +1,6 @@
 // The points panel in the main window: the menu 数据 and its command, the panel's names
-// for screen readers, and a download that fills the table as its lines arrive through a
-// real pseudo-terminal.
+// for screen readers, a download that fills the table as its lines arrive through a
+// real pseudo-terminal, and the pointer's position over the plan in the status bar.
 #include <chrono>
 #include <string>
 
@@ -9,10 +9,13 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QLabel>
 #include <QListView>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRegularExpression>
 #include <QTableView>
+#include <QTest>
 
 #include "app/resource_ids.h"
 #include "modal_answerer.h"
@@ -143,6 +146,50 @@ TEST_F(PointsWindowTest, ExportTakesTheTextAsItIsWhenTheCommandRuns) {
 
   EXPECT_NE(written.find("P29999"), std::string::npos);
   EXPECT_NE(written.find("NEW9"), std::string::npos);
+}
+
+// The status bar names the grid position under the pointer while it is over the plan,
+// worked from the plan's own frame: where two points are drawn gives its scale, and one
+// of them its place.
+TEST_F(PointsWindowTest, StatusBarShowsThePointersPositionOverThePlan) {
+  MenuItem("数据(&D)", "坐标点(&P)")->trigger();
+  CMainFrame* frame = app_.MainFrame();
+  frame->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+  CPointsPanel* panel = app_.PointsPanel();
+  points::PlanWidget* plan = panel->Plan();
+  QLabel* pane = frame->PointerPane();
+  EXPECT_EQ(pane->accessibleName(), "指针坐标");
+  ASSERT_TRUE(WaitUntil([&] { return panel->IsCurrent(); }, seconds(10), Pump));
+  // Over a plan without points there is no grid to name.
+  const QPoint resting(20, 20);
+  QTest::mouseMove(plan, resting);
+  EXPECT_FALSE(pane->isVisible());
+
+  // The points arrive while the pointer rests on the plan, and then it moves.
+  app_.View()->SetWholeText("A,,500100.000,3001200.000,\r\nB,,500300.000,3001300.000,\r\n");
+  ASSERT_TRUE(WaitUntil([&] { return panel->IsCurrent() && panel->Points().size() == 2; },
+                        seconds(10), Pump));
+  const QPointF a = plan->ScreenPos(0), b = plan->ScreenPos(1);
+  const double scale = (b.x() - a.x()) / 200;  // pixels a metre: B is 200 m east of A
+  ASSERT_GT(scale, 0);
+  const QRegularExpression position(R"(^E (\d+\.\d{3})  N (\d+\.\d{3})$)");
+  for (QPoint at : {resting, a.toPoint() + QPoint(3, -2), ((a + b) / 2).toPoint()}) {
+    if (at != resting) QTest::mouseMove(plan, at);
+    const QRegularExpressionMatch shown = position.match(pane->text());
+    ASSERT_TRUE(shown.hasMatch()) << pane->text().toStdString();
+    // A pixel to the right is 1 / scale metres east of A, a pixel down as far south;
+    // the text rounds to the millimetre.
+    EXPECT_NEAR(shown.captured(1).toDouble(), 500100 + (at.x() - a.x()) / scale, 0.0006);
+    EXPECT_NEAR(shown.captured(2).toDouble(), 3001200 - (at.y() - a.y()) / scale, 0.0006);
+    EXPECT_TRUE(pane->isVisible());
+  }
+  // Leaving the plan clears it, and the message pane beside it is left as it was.
+  const QString message = frame->MessageText();
+  QTest::mouseMove(panel->Table()->viewport(), QPoint(5, 5));
+  EXPECT_FALSE(pane->isVisible());
+  EXPECT_TRUE(pane->text().isEmpty());
+  EXPECT_EQ(frame->MessageText(), message);
 }
 
 }  // namespace

@@ -4,11 +4,13 @@
 #include <cmath>
 #include <vector>
 
+#include <QCursor>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
 
 #include "platform/mbcs/pane_codec.h"
+#include "view/points/plan_decorations.h"
 
 namespace tevra::points {
 namespace {
@@ -92,7 +94,7 @@ QPointF PlanWidget::Frame::ToWorld(QPointF screen) const {
 
 PlanWidget::PlanWidget(QWidget* parent) : QWidget(parent) {
   setMinimumSize(120, 120);
-  setMouseTracking(false);
+  setMouseTracking(true);  // the pointer's position is shown while it moves
   setFocusPolicy(Qt::StrongFocus);
   setAutoFillBackground(false);
 }
@@ -103,6 +105,8 @@ void PlanWidget::SetReading(std::shared_ptr<const PointsReading> reading) {
   index_.Build(reading_ ? reading_->points : std::vector<survey::Point>{});
   if (selected_ >= static_cast<int>(reading_ ? reading_->points.size() : 0)) selected_ = -1;
   if (!userMoved_) FitAll();
+  // A plan that grows under a resting pointer moves the world beneath it.
+  if (underMouse()) EmitPointer(mapFromGlobal(QCursor::pos()).toPointF());
   update();
 }
 
@@ -209,8 +213,11 @@ void PlanWidget::Draw(QPainter& painter, const QRectF& target, bool selection) c
     if (rays_) DrawRays(painter, scene);
     DrawMarks(painter, scene);
     if (selection) DrawSelection(painter, scene);
-    // Names last, over everything else, so that nothing drawn hides them.
+    // Names over the points, so that nothing drawn hides them; the plan's own marks at
+    // its edges over all.
     DrawLabels(painter, scene);
+    DrawPlanDecorations(painter, PlanView{scene.f.center, scene.f.scale, target, scene.k},
+                        reading_->unit);
   }
   painter.restore();
 }
@@ -355,8 +362,11 @@ void PlanWidget::mousePressEvent(QMouseEvent* event) {
 }
 
 void PlanWidget::mouseMoveEvent(QMouseEvent* event) {
-  if (!pressed_) return;
-  const QPointF delta = event->position() - QPointF(pressAt_);
+  if (pressed_) Pan(event->position() - QPointF(pressAt_));
+  EmitPointer(event->position());
+}
+
+void PlanWidget::Pan(QPointF delta) {
   if (!dragging_ && std::hypot(delta.x(), delta.y()) < kDragThreshold) return;
   dragging_ = true;
   setCursor(Qt::ClosedHandCursor);
@@ -364,6 +374,21 @@ void PlanWidget::mouseMoveEvent(QMouseEvent* event) {
                     centerAtPress_.y() + delta.y() / scale_);
   userMoved_ = true;
   update();
+}
+
+void PlanWidget::leaveEvent(QEvent* event) {
+  QWidget::leaveEvent(event);
+  emit pointerLeft();
+}
+
+// An empty plan has no grid to speak of: no position.
+void PlanWidget::EmitPointer(QPointF at) {
+  if (!reading_ || reading_->points.empty()) {
+    emit pointerLeft();
+    return;
+  }
+  const QPointF world = WidgetFrame().ToWorld(at);
+  emit pointerMoved(world.x(), world.y());
 }
 
 void PlanWidget::mouseReleaseEvent(QMouseEvent* event) {

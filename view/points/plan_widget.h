@@ -2,7 +2,8 @@
 // The plan: north up, one scale on both axes, stations apart from other points, names
 // where there is room (drawn last, each with a halo, so that nothing hides them), rays
 // from each station to its shots. The wheel zooms around the pointer, dragging pans, a
-// click chooses the nearest point.
+// click chooses the nearest point. A scale bar, an arrow for grid north and the grid
+// coordinates at the edges are part of every picture of it (plan_decorations.h).
 #include <cstdint>
 #include <memory>
 
@@ -37,6 +38,10 @@ class PlanWidget : public QWidget {
 
  signals:
   void pointChosen(int point);
+  // The world position (E, N) under the pointer as it moves over the plan, and its
+  // leaving.
+  void pointerMoved(double e, double n);
+  void pointerLeft();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -45,6 +50,7 @@ class PlanWidget : public QWidget {
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void leaveEvent(QEvent* event) override;
 
  private:
   struct Frame {  // world (E, N) to the pixels of a target
@@ -63,6 +69,8 @@ class PlanWidget : public QWidget {
   void DrawSelection(QPainter& painter, const Scene& scene) const;
   void DrawLabels(QPainter& painter, const Scene& scene) const;
   int PointNear(QPointF screen) const;
+  void Pan(QPointF delta);  // a drag by delta since the press
+  void EmitPointer(QPointF at);
 
   // What the kept picture shows; another reading, view or size draws it again.
   struct Shown {

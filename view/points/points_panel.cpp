@@ -226,6 +226,8 @@ void CPointsPanel::ConnectParts(QPushButton* fit) {
           });
   connect(plan_, &points::PlanWidget::pointChosen, this,
           [this](int point) { Choose(point, From::Plan); });
+  connect(plan_, &points::PlanWidget::pointerMoved, this, &CPointsPanel::pointerMoved);
+  connect(plan_, &points::PlanWidget::pointerLeft, this, &CPointsPanel::pointerLeft);
   // A warning's line in the editor, and the point made on it where there is one.
   connect(warnings_, &QListView::activated, this, [this](const QModelIndex& index) {
     const long line = warningModel_->LineAt(index.row());

@@ -120,6 +120,9 @@ class CPointsPanel : public QDockWidget {
   void pointsChanged();
   // A file was not shown: why, in words for a message box.
   void fileRefused(const QString& why);
+  // The pointer is over the plan at world position (E, N); it has left the plan.
+  void pointerMoved(double e, double n);
+  void pointerLeft();
 
  protected:
   void showEvent(QShowEvent* event) override;
