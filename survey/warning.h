@@ -36,14 +36,15 @@ enum class WarningKind : std::uint8_t {
   CodeReplaced,     // text: a code's bytes, neither UTF-8 nor GBK; some became U+FFFD
   CodeAsLayer,      // text: a code, detail: the layer name it became
   CodesShareLayer,  // text: a code, detail: the earlier code on its layer (empty: no code)
-  // What carrying the points into a named coordinate system found (the window's panel);
-  // detail: the coordinate system's name.
+  // What carrying the points into a named coordinate system found (the window's panel).
+  // detail: the system's name; a point's own warning leaves it out (a wrong zone can make
+  // one of every point, and the panel names the system anyway).
   CrsUnitRefused,     // a: the data's LinearUnit, text: the CRS's unit as PROJ names it
   CrsUnitTaken,       // the data declare no unit; text: the CRS's unit as PROJ names it
   CrsNoWay,           // no way to WGS 84; text: PROJ's reason
   CrsZoneNumber,      // text: point name, a: its easting, b: the CRS's zone number (0: none)
   CrsNotTransformed,  // text: point name; PROJ gave no position
-  CrsOutsideArea,     // text: point name; detail: the CRS's area of use (not its name)
+  CrsOutsideArea,     // text: point name; outside the CRS's area of use
   CrsBallpark,        // only a ballpark operation to WGS 84: off by tens of metres or more
 };
 

@@ -99,12 +99,12 @@ std::string WarningText(const survey::Warning& w) {
     case WarningKind::CrsNoWay:
       return "no way to WGS 84 from " + w.detail + ": " + text;
     case WarningKind::CrsZoneNumber:
-      return "point '" + text + "' has the easting " + Length(w.a) + ", outside the zone rule of " +
-             w.detail;
+      return "point '" + text + "' has the easting " + Length(w.a) +
+             ", which breaks the coordinate system's zone rule";
     case WarningKind::CrsNotTransformed:
       return "point '" + text + "' cannot be carried to WGS 84 by PROJ";
     case WarningKind::CrsOutsideArea:
-      return "point '" + text + "' lies outside the area of use (" + w.detail + ")";
+      return "point '" + text + "' lies outside the coordinate system's area of use";
     case WarningKind::CrsBallpark:
       return "only a ballpark operation from " + w.detail +
              " to WGS 84: positions may be off by tens of metres or more";

@@ -88,7 +88,8 @@ TEST_F(PointsCrsTest, LatitudeAndLongitudeFollowTheCrsAndPointsThatDoNotFitAreWa
   panel->SetCrs(MakeCrs("EPSG:4549"));
   Settle();
   EXPECT_EQ(panel->CrsLabel()->text(), "CGCS2000 / 3-degree Gauss-Kruger CM 120E");
-  EXPECT_EQ(panel->CrsLabel()->toolTip(), "EPSG:4549");
+  EXPECT_TRUE(panel->CrsLabel()->toolTip().startsWith("EPSG:4549\n使用范围：China"))
+      << panel->CrsLabel()->toolTip().toStdString();
   EXPECT_EQ(win::ReadStringValue(CPointsPanel::kStoreKey, "CRS"), "EPSG:4549");
   // The columns wait for the switch.
   EXPECT_TRUE(panel->Table()->isColumnHidden(M::kLat));
@@ -103,8 +104,8 @@ TEST_F(PointsCrsTest, LatitudeAndLongitudeFollowTheCrsAndPointsThatDoNotFitAreWa
   EXPECT_EQ(Cell(1, M::kLat), "");
   // CGCS2000 is taken as WGS 84: no ballpark warning, only A2's.
   EXPECT_EQ(Warnings(),
-            QStringList({"第 2 行：点“A2”的 E 坐标 40448123.4560 不小于 1,000,000，但坐标系 "
-                         "CGCS2000 / 3-degree Gauss-Kruger CM 120E 的 E 坐标不含带号；无经纬度"}));
+            QStringList({"第 2 行：点“A2”的 E 坐标 40448123.4560 不小于 1,000,000，但坐标系的 "
+                         "E 坐标不含带号；无经纬度"}));
   // A point without a position sorts below every position.
   panel->Table()->sortByColumn(M::kLat, Qt::AscendingOrder);
   EXPECT_EQ(Cell(0, M::kName), "A2");
@@ -146,6 +147,21 @@ TEST_F(PointsCrsTest, DataWithoutAUnitTakeTheCrsUnitSaidOnce) {
                                      "Gauss-Kruger CM 120E 的单位（米）处理"}));
 }
 
+// Beijing 1954 / 3-degree Gauss-Kruger CM 117E (EPSG:2436) has only a ballpark way to
+// WGS 84 around Beijing: one warning for the text, none per point.
+TEST_F(PointsCrsTest, ABallparkDatumIsWarnedOfOnce) {
+  panel->FormatBox()->setCurrentIndex(panel->FormatBox()->findData("dat"));
+  panel->SetCrs(MakeCrs("EPSG:2436"));
+  Load("B1,,448000,4418000,50\r\nB2,,448100,4418100,50\r\n");
+  const QStringList warnings = Warnings();
+  ASSERT_EQ(warnings.size(), 2) << warnings.join('\n').toStdString();
+  EXPECT_TRUE(warnings[0].startsWith("全文：数据没有声明单位"));
+  EXPECT_EQ(warnings[1],
+            "全文：PROJ 只有从坐标系 Beijing 1954 / 3-degree Gauss-Kruger CM 117E 到 WGS 84 "
+            "的近似转换：经纬度可能偏差数十米或更多");
+  EXPECT_FALSE(Cell(0, M::kLat).isEmpty());
+}
+
 QString ResolvedCode(const points::CrsDialog& dialog) {
   return dialog.Choice() ? QString::fromStdString(dialog.Choice()->Text()) : QString();
 }
@@ -167,6 +183,9 @@ TEST(CrsDialog, SearchAndEachWayOfChoosingResolveBeforeOk) {
   EXPECT_TRUE(ok->isEnabled());
   dialog.SearchEdit()->setText("cgcs2000  CM 117e");
   EXPECT_EQ(list->rowCount(), 2);  // the 6° and the 3° grid (tevra-survey crs cgcs2000 117e)
+  EXPECT_EQ(ResolvedCode(dialog), "EPSG:4509");
+  QTest::keyClick(dialog.SearchEdit(), Qt::Key_Down);
+  EXPECT_EQ(ResolvedCode(dialog), "EPSG:4548");
   dialog.SearchEdit()->setText("cgcs2000 CM 117e 3-DEGREE");
   EXPECT_EQ(list->rowCount(), 1);
   // Anything else PROJ takes, typed or pasted; what it does not take says why.
@@ -205,6 +224,13 @@ TEST(CrsDialog, SearchAndEachWayOfChoosingResolveBeforeOk) {
   EXPECT_FALSE(dialog.Choice());
   ok->click();
   EXPECT_EQ(dialog.result(), QDialog::Accepted);
+
+  // Opened on the system in use, Enter keeps it.
+  points::CrsDialog again(MakeCrs("EPSG:4549"));
+  again.show();
+  EXPECT_EQ(ResolvedCode(again), "EPSG:4549");
+  QTest::keyClick(again.SearchEdit(), Qt::Key_Return);
+  EXPECT_EQ(again.result(), QDialog::Accepted);
 }
 
 }  // namespace

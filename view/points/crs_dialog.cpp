@@ -3,10 +3,12 @@
 #include <algorithm>
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -98,6 +100,7 @@ QWidget* CrsDialog::BuildSearch() {
   auto* layout = new QVBoxLayout(page);
   layout->addWidget(search_);
   layout->addWidget(list_, 1);
+  search_->installEventFilter(this);
   connect(search_, &QLineEdit::textChanged, this, &CrsDialog::Filter);
   connect(list_->selectionModel(), &QItemSelectionModel::currentChanged, this, &CrsDialog::Resolve);
   connect(list_, &QListView::activated, this, [this] {
@@ -170,6 +173,18 @@ QWidget* CrsDialog::BuildUtm() {
   connect(utmZone_, &QSpinBox::valueChanged, this, &CrsDialog::Resolve);
   connect(hemisphere_, &QComboBox::currentIndexChanged, this, &CrsDialog::Resolve);
   return page;
+}
+
+bool CrsDialog::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == search_ && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_PageUp ||
+        key == Qt::Key_PageDown) {
+      QCoreApplication::sendEvent(list_, event);
+      return true;
+    }
+  }
+  return QDialog::eventFilter(watched, event);
 }
 
 // The entries holding every word typed, case ignored; the first of them chosen, so that

@@ -54,6 +54,11 @@ class CrsDialog : public QDialog {
   QComboBox* HemisphereBox() const { return hemisphere_; }
   QDialogButtonBox* Buttons() const { return buttons_; }
 
+ protected:
+  // Up and down in the search field move through the list, so the keyboard never has to
+  // leave the field.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   QWidget* BuildSearch();
   QWidget* BuildChinese();

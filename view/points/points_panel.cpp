@@ -294,8 +294,10 @@ void CPointsPanel::ShowCrs() {
   std::string error;
   if (crs) toWgs84_ = geo::ToWgs84::Create(*crs, &error);
   crsName_->setText(crs ? QString::fromStdString(crs->Name()) : QStringLiteral("无"));
-  crsName_->setToolTip(crs ? QString::fromStdString(crs->Text())
-                           : QStringLiteral("无坐标系：本地坐标"));
+  QString tip = crs ? QString::fromStdString(crs->Text()) : QStringLiteral("无坐标系：本地坐标");
+  if (crs && crs->Area())
+    tip += QStringLiteral("\n使用范围：") + QString::fromStdString(crs->Area()->name);
+  crsName_->setToolTip(tip);
   lonLatBox_->setEnabled(crs.has_value());
   if (!crs) lonLatBox_->setChecked(false);
 }

@@ -13,9 +13,9 @@
 namespace tevra::points {
 namespace {
 
-survey::Warning CrsWarning(survey::WarningKind kind, const geo::Crs& crs, long line = 0,
-                           std::string text = {}) {
-  return {kind, line, std::move(text), 0, 0, crs.Name()};
+// A warning about the whole text that names the coordinate system.
+survey::Warning CrsWarning(survey::WarningKind kind, const geo::Crs& crs, std::string text = {}) {
+  return {kind, 0, std::move(text), 0, 0, crs.Name()};
 }
 
 // Longitude and latitude of every point, and what stood in the way as warnings: the
@@ -24,25 +24,24 @@ void PlaceInCrs(const geo::Crs& crs, PointsReading& reading) {
   using survey::WarningKind;
   geo::PointsOnWgs84 on = geo::PointsToWgs84(crs, reading.unit, reading.points);
   if (on.unit.refused) {
-    survey::Warning w = CrsWarning(WarningKind::CrsUnitRefused, crs, 0, crs.UnitName());
+    survey::Warning w = CrsWarning(WarningKind::CrsUnitRefused, crs, crs.UnitName());
     w.a = static_cast<double>(reading.unit);
     reading.warnings.push_back(std::move(w));
     return;
   }
   if (on.unit.taken_from_crs)
-    reading.warnings.push_back(CrsWarning(WarningKind::CrsUnitTaken, crs, 0, crs.UnitName()));
+    reading.warnings.push_back(CrsWarning(WarningKind::CrsUnitTaken, crs, crs.UnitName()));
   if (!on.error.empty()) {
-    reading.warnings.push_back(CrsWarning(WarningKind::CrsNoWay, crs, 0, on.error));
+    reading.warnings.push_back(CrsWarning(WarningKind::CrsNoWay, crs, on.error));
     return;
   }
   const geo::ZoneRule zone = geo::ZoneRuleOf(crs);
   for (const geo::PointIssue& issue : on.result.issues) {
     const survey::Point& p = reading.points[issue.index];
-    survey::Warning w = CrsWarning(WarningKind::CrsNotTransformed, crs, p.line, p.name);
+    survey::Warning w{WarningKind::CrsNotTransformed, p.line, p.name};
     if (issue.problem == geo::PointProblem::OutsideArea) {
       // Outside the area of use the position is still PROJ's best: shown, and warned of.
       w.kind = WarningKind::CrsOutsideArea;
-      w.detail = crs.Area() ? crs.Area()->name : std::string();
     } else {
       if (issue.problem == geo::PointProblem::ZoneNumber) {
         w.kind = WarningKind::CrsZoneNumber;

@@ -109,17 +109,16 @@ QString WarningWords(const survey::Warning& w) {
       return QStringLiteral("PROJ 无法从坐标系 %1 转换到 WGS 84：%2")
           .arg(QString::fromStdString(w.detail), QString::fromStdString(w.text));
     case WarningKind::CrsZoneNumber:
-      return w.b > 0 ? QStringLiteral("点“%1”的 E 坐标 %2 不以坐标系 %3 的带号 %4 开头；无经纬度")
-                           .arg(text, Length(w.a), QString::fromStdString(w.detail), Count(w.b))
-                     : QStringLiteral(
-                           "点“%1”的 E 坐标 %2 不小于 1,000,000，但坐标系 %3 的 E "
-                           "坐标不含带号；无经纬度")
-                           .arg(text, Length(w.a), QString::fromStdString(w.detail));
+      return w.b > 0
+                 ? QStringLiteral("点“%1”的 E 坐标 %2 不以坐标系的带号 %3 开头；无经纬度")
+                       .arg(text, Length(w.a), Count(w.b))
+                 : QStringLiteral(
+                       "点“%1”的 E 坐标 %2 不小于 1,000,000，但坐标系的 E 坐标不含带号；无经纬度")
+                       .arg(text, Length(w.a));
     case WarningKind::CrsNotTransformed:
       return QStringLiteral("点“%1”无法由 PROJ 转换到 WGS 84；无经纬度").arg(text);
     case WarningKind::CrsOutsideArea:
-      return QStringLiteral("点“%1”在坐标系的使用范围（%2）之外")
-          .arg(text, QString::fromStdString(w.detail));
+      return QStringLiteral("点“%1”在坐标系的使用范围之外").arg(text);
     case WarningKind::CrsBallpark:
       return QStringLiteral("PROJ 只有从坐标系 %1 到 WGS 84 的近似转换：经纬度可能偏差数十米或更多")
           .arg(QString::fromStdString(w.detail));
