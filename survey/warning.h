@@ -1,7 +1,7 @@
 #pragma once
-// What a reader has to say about its input, or a writer about what it had to change, as
-// a kind and its values, never as a sentence: the command words it in English, the
-// window in Chinese.
+// What a reader has to say about its input, a writer about what it had to change, or the
+// window about carrying the points into a coordinate system, as a kind and its values,
+// never as a sentence: the command words it in English, the window in Chinese.
 #include <cstdint>
 #include <string>
 #include <vector>
