@@ -78,6 +78,10 @@ bool Inside(const AreaOfUse& area, double lon, double lat) {
   return lon >= area.west || lon <= area.east;  // across the antimeridian
 }
 
+bool Finite(double lon, double lat) {
+  return std::isfinite(lon) && std::isfinite(lat) && lon != HUGE_VAL && lat != HUGE_VAL;
+}
+
 }  // namespace
 
 UnitCheck CheckUnit(survey::LinearUnit data, const Crs& crs) {
@@ -161,21 +165,46 @@ Wgs84Result ToWgs84::Transform(std::span<const double> e, std::span<const double
   const std::size_t count = std::min({e.size(), n.size(), lon.size(), lat.size()});
   std::copy_n(e.begin(), count, lon.begin());
   std::copy_n(n.begin(), count, lat.begin());
+  return Check(lon.first(count), lat.first(count), [&](std::size_t i) { return e[i]; });
+}
+
+Wgs84Result ToWgs84::Transform(std::span<const survey::Point> points, std::span<double> lon,
+                               std::span<double> lat) const {
+  const std::size_t count = std::min({points.size(), lon.size(), lat.size()});
+  for (std::size_t i = 0; i < count; ++i) {
+    lon[i] = points[i].e;
+    lat[i] = points[i].n;
+  }
+  return Check(lon.first(count), lat.first(count), [&](std::size_t i) { return points[i].e; });
+}
+
+// Transforms lon and lat (holding eastings and northings) in place and checks each point.
+template <typename Easting>
+Wgs84Result ToWgs84::Check(std::span<double> lon, std::span<double> lat, Easting easting) const {
+  const std::size_t count = lon.size();
   proj_trans_generic(operation_.get(), PJ_FWD, lon.data(), sizeof(double), count, lat.data(),
                      sizeof(double), count, nullptr, 0, 0, nullptr, 0, 0);
   Wgs84Result result;
   for (std::size_t i = 0; i < count; ++i) {
-    if (!zone_rule_.Allows(e[i])) {
+    if (!zone_rule_.Allows(easting(i))) {
       result.issues.push_back({i, PointProblem::ZoneNumber});
-    } else if (!std::isfinite(lon[i]) || !std::isfinite(lat[i]) || lon[i] == HUGE_VAL ||
-               lat[i] == HUGE_VAL) {
+    } else if (!Finite(lon[i], lat[i])) {
       result.issues.push_back({i, PointProblem::NotTransformed});
     } else if (crs_.Area() && !Inside(*crs_.Area(), lon[i], lat[i])) {
       result.issues.push_back({i, PointProblem::OutsideArea});
     }
   }
-  result.ballpark = BallparkFor(lon.first(count), lat.first(count), result.issues);
+  result.ballpark = BallparkFor(lon, lat, result.issues);
   return result;
+}
+
+std::optional<std::pair<double, double>> ToWgs84::LonLat(double e, double n) const {
+  if (!zone_rule_.Allows(e)) return std::nullopt;
+  double lon = e, lat = n;
+  proj_trans_generic(operation_.get(), PJ_FWD, &lon, sizeof(double), 1, &lat, sizeof(double), 1,
+                     nullptr, 0, 0, nullptr, 0, 0);
+  if (!Finite(lon, lat)) return std::nullopt;
+  return std::pair{lon, lat};
 }
 
 // Whether the best operation PROJ has for the whole extent of the data is a ballpark one:
@@ -213,6 +242,19 @@ bool ToWgs84::BallparkFor(std::span<const double> lon, std::span<const double> l
   proj_list_destroy(list);
   proj_operation_factory_context_destroy(factory);
   return ballpark;
+}
+
+PointsOnWgs84 PointsToWgs84(const Crs& crs, survey::LinearUnit unit,
+                            std::span<const survey::Point> points) {
+  PointsOnWgs84 out;
+  out.unit = CheckUnit(unit, crs);
+  if (out.unit.refused) return out;
+  const std::optional<ToWgs84> to = ToWgs84::Create(crs, &out.error);
+  if (!to) return out;
+  out.lon.resize(points.size());
+  out.lat.resize(points.size());
+  out.result = to->Transform(points, out.lon, out.lat);
+  return out;
 }
 
 }  // namespace geo

@@ -13,6 +13,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "geo/crs.h"
@@ -63,12 +64,22 @@ class ToWgs84 {
   // own: it is used by one thread at a time, any thread, and outlives the one that made it.
   Wgs84Result Transform(std::span<const double> e, std::span<const double> n, std::span<double> lon,
                         std::span<double> lat) const;
+  // The same for points, their easting and northing taken in place (no copies of a
+  // million points' coordinates); lon and lat as long as points.
+  Wgs84Result Transform(std::span<const survey::Point> points, std::span<double> lon,
+                        std::span<double> lat) const;
+  // One position, longitude before latitude, without the ballpark search (quick enough for
+  // every move of a pointer); nothing where the easting breaks the zone rule or PROJ gives
+  // no position.
+  std::optional<std::pair<double, double>> LonLat(double e, double n) const;
 
   const Crs& Source() const { return crs_; }
   // True where the data are taken as WGS 84 as they are (CGCS2000).
   bool SameAsWgs84() const { return same_as_wgs84_; }
 
  private:
+  template <typename Easting>
+  Wgs84Result Check(std::span<double> lon, std::span<double> lat, Easting easting) const;
   bool BallparkFor(std::span<const double> lon, std::span<const double> lat,
                    const std::vector<PointIssue>& issues) const;
 
@@ -80,5 +91,16 @@ class ToWgs84 {
   ZoneRule zone_rule_;
   bool same_as_wgs84_ = false;
 };
+
+// Points carried to WGS 84 as the command and the window both do it: the units checked
+// first, then every point transformed and checked.
+struct PointsOnWgs84 {
+  UnitCheck unit;
+  std::string error;             // no way to WGS 84: why (the units were fine)
+  std::vector<double> lon, lat;  // one per point; empty when refused or without a way
+  Wgs84Result result;
+};
+PointsOnWgs84 PointsToWgs84(const Crs& crs, survey::LinearUnit unit,
+                            std::span<const survey::Point> points);
 
 }  // namespace geo

@@ -1,7 +1,7 @@
 #pragma once
-// What a reader has to say about its input, or a writer about what it had to change, as
-// a kind and its values, never as a sentence: the command words it in English, the
-// window in Chinese.
+// What a reader has to say about its input, a writer about what it had to change, or the
+// window about carrying the points into a coordinate system, as a kind and its values,
+// never as a sentence: the command words it in English, the window in Chinese.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -36,6 +36,16 @@ enum class WarningKind : std::uint8_t {
   CodeReplaced,     // text: a code's bytes, neither UTF-8 nor GBK; some became U+FFFD
   CodeAsLayer,      // text: a code, detail: the layer name it became
   CodesShareLayer,  // text: a code, detail: the earlier code on its layer (empty: no code)
+  // What carrying the points into a named coordinate system found (the window's panel).
+  // detail: the system's name; a point's own warning leaves it out (a wrong zone can make
+  // one of every point, and the panel names the system anyway).
+  CrsUnitRefused,     // a: the data's LinearUnit, text: the CRS's unit as PROJ names it
+  CrsUnitTaken,       // the data declare no unit; text: the CRS's unit as PROJ names it
+  CrsNoWay,           // no way to WGS 84; text: PROJ's reason
+  CrsZoneNumber,      // text: point name, a: its easting, b: the CRS's zone number (0: none)
+  CrsNotTransformed,  // text: point name; PROJ gave no position
+  CrsOutsideArea,     // text: point name; outside the CRS's area of use
+  CrsBallpark,        // only a ballpark operation to WGS 84: off by tens of metres or more
 };
 
 struct Warning {

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "geo/gis_files.h"
 #include "geo/gis_writer.h"
@@ -115,27 +116,19 @@ int ListCrs(const std::vector<std::string>& words) {
 
 int Place(const Options& options, const survey::ReadResult& read, Placed& placed) {
   const geo::Crs& crs = *options.crs;
-  const geo::UnitCheck unit = geo::CheckUnit(read.unit, crs);
-  if (unit.refused) {
-    Say(options.input, 0, "error", unit.message);
+  geo::PointsOnWgs84 on = geo::PointsToWgs84(crs, read.unit, read.points);
+  if (on.unit.refused) {
+    Say(options.input, 0, "error", on.unit.message);
     return 1;
   }
-  if (unit.taken_from_crs) Say(options.input, 0, "note", unit.message);
-  std::string error;
-  const std::optional<geo::ToWgs84> to_wgs84 = geo::ToWgs84::Create(crs, &error);
-  if (!to_wgs84) {
-    Say(options.input, 0, "error", "no way to WGS 84 from " + crs.Name() + ": " + error);
+  if (on.unit.taken_from_crs) Say(options.input, 0, "note", on.unit.message);
+  if (!on.error.empty()) {
+    Say(options.input, 0, "error", "no way to WGS 84 from " + crs.Name() + ": " + on.error);
     return 1;
   }
-  const std::size_t count = read.points.size();
-  std::vector<double> e(count), n(count);
-  for (std::size_t i = 0; i < count; ++i) {
-    e[i] = read.points[i].e;
-    n[i] = read.points[i].n;
-  }
-  placed.lon.assign(count, 0);
-  placed.lat.assign(count, 0);
-  const geo::Wgs84Result result = to_wgs84->Transform(e, n, placed.lon, placed.lat);
+  placed.lon = std::move(on.lon);
+  placed.lat = std::move(on.lat);
+  const geo::Wgs84Result& result = on.result;
   const bool lonlat = options.gis_target && options.gis_target->Has(geo::kLonLat);
   for (const geo::PointIssue& issue : result.issues) {
     const survey::Point& p = read.points[issue.index];

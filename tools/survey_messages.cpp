@@ -92,6 +92,22 @@ std::string WarningText(const survey::Warning& w) {
       };
       return code(w.text) + " and " + code(w.detail) + " share one layer";
     }
+    case WarningKind::CrsUnitRefused:
+      return "the data's unit is not " + text + ", the unit of " + w.detail;
+    case WarningKind::CrsUnitTaken:
+      return "the data declare no unit: taken to be in " + text + ", the unit of " + w.detail;
+    case WarningKind::CrsNoWay:
+      return "no way to WGS 84 from " + w.detail + ": " + text;
+    case WarningKind::CrsZoneNumber:
+      return "point '" + text + "' has the easting " + Length(w.a) +
+             ", which breaks the coordinate system's zone rule";
+    case WarningKind::CrsNotTransformed:
+      return "point '" + text + "' cannot be carried to WGS 84 by PROJ";
+    case WarningKind::CrsOutsideArea:
+      return "point '" + text + "' lies outside the coordinate system's area of use";
+    case WarningKind::CrsBallpark:
+      return "only a ballpark operation from " + w.detail +
+             " to WGS 84: positions may be off by tens of metres or more";
   }
   return "warning " + std::to_string(static_cast<int>(w.kind));
 }

@@ -182,4 +182,36 @@ TEST(CheckUnit, RefusesDataInAnotherUnitAndSaysWhenTheCrsDecides) {
   EXPECT_NE(geo::CheckUnit(LinearUnit::Foot, *metres).message.find("feet"), std::string::npos);
 }
 
+// Points straight from a reading, as the window and the command carry them: the same
+// cs2cs answer as above (EPSG:4548, 4418000 448000 -> 39.894572537 116.391992977), the
+// point that breaks the zone rule reported by its index, and feet data not transformed.
+// A single position (the pointer's) comes out the same, without the zone breaker's.
+TEST(PointsToWgs84, CarriesPointsInPlaceAndRefusesAnotherUnit) {
+  std::string error;
+  const auto crs = geo::Crs::Create("EPSG:4548", &error);
+  ASSERT_TRUE(crs) << error;
+  std::vector<survey::Point> points(2);
+  points[0].e = 448000, points[0].n = 4418000;
+  points[1].e = 39448000, points[1].n = 4418000;
+  const geo::PointsOnWgs84 on = geo::PointsToWgs84(*crs, survey::LinearUnit::Metre, points);
+  ASSERT_EQ(on.lon.size(), 2u) << on.error;
+  EXPECT_NEAR(on.lon[0], 116.391992977, kDegrees);
+  EXPECT_NEAR(on.lat[0], 39.894572537, kDegrees);
+  ASSERT_EQ(on.result.issues.size(), 1u);
+  EXPECT_EQ(on.result.issues[0].index, 1u);
+  EXPECT_EQ(on.result.issues[0].problem, geo::PointProblem::ZoneNumber);
+
+  const geo::PointsOnWgs84 feet = geo::PointsToWgs84(*crs, survey::LinearUnit::Foot, points);
+  EXPECT_TRUE(feet.unit.refused);
+  EXPECT_TRUE(feet.lon.empty());
+
+  const auto to = geo::ToWgs84::Create(*crs, &error);
+  ASSERT_TRUE(to) << error;
+  const auto one = to->LonLat(448000, 4418000);
+  ASSERT_TRUE(one);
+  EXPECT_NEAR(one->first, 116.391992977, kDegrees);
+  EXPECT_NEAR(one->second, 39.894572537, kDegrees);
+  EXPECT_FALSE(to->LonLat(39448000, 4418000));
+}
+
 }  // namespace

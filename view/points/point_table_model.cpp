@@ -1,6 +1,7 @@
 #include "view/points/point_table_model.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string_view>
 #include <numeric>
@@ -20,6 +21,16 @@ QString Coordinate(double value) { return QString::fromStdString(survey::FormatF
 
 // A point without a height sorts below every height.
 double SortHeight(const survey::Point& p) { return p.h ? *p.h : -1e300; }
+
+// Degrees to 9 decimals, about 0.1 mm; empty where the point has no position.
+QString Degrees(const std::vector<double>& values, int point) {
+  if (values.empty() || std::isnan(values[point])) return {};
+  return QString::fromStdString(survey::FormatFixed(values[point], 9));
+}
+// A point without a position sorts below every position.
+double SortDegrees(const std::vector<double>& values, int point) {
+  return values.empty() || std::isnan(values[point]) ? -1e300 : values[point];
+}
 
 }  // namespace
 
@@ -89,6 +100,10 @@ QVariant PointTableModel::data(const QModelIndex& index, int role) const {
       return Coordinate(p.n);
     case kH:
       return p.h ? Coordinate(*p.h) : QString();
+    case kLat:
+      return Degrees(reading_->lat, point);
+    case kLon:
+      return Degrees(reading_->lon, point);
     case kLine:
       return QString::number(p.line);
   }
@@ -98,8 +113,8 @@ QVariant PointTableModel::data(const QModelIndex& index, int role) const {
 QVariant PointTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (role != Qt::DisplayRole) return {};
   if (orientation == Qt::Vertical) return section + 1;
-  static const char* const kHeaders[kColumnCount] = {"警告", "点名", "编码", "类型",
-                                                     "E",    "N",    "H",    "行"};
+  static const char* const kHeaders[kColumnCount] = {"警告", "点名", "编码", "类型", "E",
+                                                     "N",    "H",    "纬度", "经度", "行"};
   return section >= 0 && section < kColumnCount ? QString::fromUtf8(kHeaders[section]) : QVariant();
 }
 
@@ -167,6 +182,8 @@ double KindKey(const PointsReading& r, int i) { return static_cast<double>(r.poi
 double EKey(const PointsReading& r, int i) { return r.points[i].e; }
 double NKey(const PointsReading& r, int i) { return r.points[i].n; }
 double HKey(const PointsReading& r, int i) { return SortHeight(r.points[i]); }
+double LatKey(const PointsReading& r, int i) { return SortDegrees(r.lat, i); }
+double LonKey(const PointsReading& r, int i) { return SortDegrees(r.lon, i); }
 double LineKey(const PointsReading& r, int i) { return static_cast<double>(r.points[i].line); }
 
 }  // namespace
@@ -198,6 +215,12 @@ void PointTableModel::Reorder() {
         break;
       case kH:
         SortBy(order_, count, HKey, r, sortOrder_);
+        break;
+      case kLat:
+        SortBy(order_, count, LatKey, r, sortOrder_);
+        break;
+      case kLon:
+        SortBy(order_, count, LonKey, r, sortOrder_);
         break;
       default:
         SortBy(order_, count, LineKey, r, sortOrder_);

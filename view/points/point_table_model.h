@@ -1,6 +1,7 @@
 #pragma once
 // The point table's model: one row per point of the latest reading, columns warning,
-// name, code, kind, E, N, H and line. A row whose point has warnings (those about the
+// name, code, kind, E, N, H, latitude, longitude (WGS 84, empty without a coordinate
+// system) and line. A row whose point has warnings (those about the
 // line of its record) shows a warning sign with their words as its tip, and sorting by
 // that column brings those rows together. Sorting reorders a list of row numbers, never
 // the points, so the points stay in input order for whoever takes them from the panel.
@@ -16,7 +17,7 @@ namespace tevra::points {
 class PointTableModel : public QAbstractTableModel {
   Q_OBJECT
  public:
-  enum Column { kWarning, kName, kCode, kKind, kE, kN, kH, kLine, kColumnCount };
+  enum Column { kWarning, kName, kCode, kKind, kE, kN, kH, kLat, kLon, kLine, kColumnCount };
 
   explicit PointTableModel(QObject* parent = nullptr);
 

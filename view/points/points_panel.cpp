@@ -26,6 +26,7 @@
 #include "platform/registry/string_value.h"
 #include "survey/format.h"
 #include "survey/origin.h"
+#include "view/points/crs_dialog.h"
 #include "view/points/plan_widget.h"
 #include "view/points/point_table_model.h"
 #include "view/points/warning_list_model.h"
@@ -130,6 +131,7 @@ void CPointsPanel::BuildWidgets() {
   layout->setContentsMargins(4, 4, 4, 4);
   auto* fit = new QPushButton(QStringLiteral("全图"), body);
   layout->addLayout(BuildSettingsRow(body, fit));
+  layout->addLayout(BuildCrsRow(body));
 
   summary_ = new QLabel(body);
   summary_->setAccessibleName(QStringLiteral("读取结果"));
@@ -160,6 +162,7 @@ void CPointsPanel::BuildWidgets() {
   layout->addWidget(split, 1);
   setWidget(body);
   ConnectParts(fit);
+  ShowCrs();
 }
 
 QHBoxLayout* CPointsPanel::BuildSettingsRow(QWidget* body, QPushButton* fit) {
@@ -191,6 +194,32 @@ QHBoxLayout* CPointsPanel::BuildSettingsRow(QWidget* body, QPushButton* fit) {
   return settings;
 }
 
+// The coordinate system in use, the button that chooses another, and the switch for the
+// latitude and longitude columns (of use only with a coordinate system).
+QHBoxLayout* CPointsPanel::BuildCrsRow(QWidget* body) {
+  auto* caption = new QLabel(QStringLiteral("坐标系"), body);
+  crsName_ = new QLabel(body);
+  crsName_->setAccessibleName(QStringLiteral("坐标系"));
+  crsName_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  caption->setBuddy(crsName_);
+  crsButton_ = new QPushButton(QStringLiteral("选择..."), body);
+  crsButton_->setAccessibleName(QStringLiteral("选择坐标系"));
+  lonLatBox_ = new QCheckBox(QStringLiteral("经纬度"), body);
+  lonLatBox_->setAccessibleName(QStringLiteral("显示经纬度"));
+  lonLatBox_->setToolTip(QStringLiteral("在点表中显示 WGS 84 纬度和经度（需要坐标系）"));
+  connect(crsButton_, &QPushButton::clicked, this, &CPointsPanel::ChooseCrs);
+  connect(lonLatBox_, &QCheckBox::toggled, this, [this](bool on) {
+    table_->setColumnHidden(points::PointTableModel::kLat, !on);
+    table_->setColumnHidden(points::PointTableModel::kLon, !on);
+  });
+  auto* row = new QHBoxLayout;
+  row->addWidget(caption);
+  row->addWidget(crsName_, 1);
+  row->addWidget(crsButton_);
+  row->addWidget(lonLatBox_);
+  return row;
+}
+
 void CPointsPanel::BuildTable(QWidget* parent) {
   model_ = new points::PointTableModel(this);
   table_ = new QTableView(parent);
@@ -207,9 +236,12 @@ void CPointsPanel::BuildTable(QWidget* parent) {
   table_->setSortingEnabled(true);
   // Widths from the font, not from the contents: measuring 100,000 rows would stall.
   const int digit = table_->fontMetrics().horizontalAdvance(QLatin1Char('0'));
-  const int widths[points::PointTableModel::kColumnCount] = {3, 10, 6, 4, 13, 13, 10, 6};
+  const int widths[points::PointTableModel::kColumnCount] = {3, 10, 6, 4, 13, 13, 10, 14, 14, 6};
   for (int column = 0; column < points::PointTableModel::kColumnCount; ++column)
     table_->setColumnWidth(column, digit * widths[column] + 8);
+  // Latitude and longitude only when asked for (the 经纬度 switch).
+  table_->setColumnHidden(points::PointTableModel::kLat, true);
+  table_->setColumnHidden(points::PointTableModel::kLon, true);
 }
 
 void CPointsPanel::ConnectParts(QPushButton* fit) {
@@ -254,7 +286,32 @@ void CPointsPanel::SetCrs(std::optional<geo::Crs> crs) {
   placement_.crs = std::move(crs);
   if (before == after) return;
   win::WriteStringValue(kStoreKey, "CRS", after);
+  ShowCrs();
   SettingsChanged();
+}
+
+void CPointsPanel::ShowCrs() {
+  const std::optional<geo::Crs>& crs = placement_.crs;
+  toWgs84_.reset();
+  std::string error;
+  if (crs) toWgs84_ = geo::ToWgs84::Create(*crs, &error);
+  crsName_->setText(crs ? QString::fromStdString(crs->Name()) : QStringLiteral("无"));
+  QString tip = crs ? QString::fromStdString(crs->Text()) : QStringLiteral("无坐标系：本地坐标");
+  if (crs && crs->Area())
+    tip += QStringLiteral("\n使用范围：") + QString::fromStdString(crs->Area()->name);
+  crsName_->setToolTip(tip);
+  lonLatBox_->setEnabled(crs.has_value());
+  if (!crs) lonLatBox_->setChecked(false);
+}
+
+void CPointsPanel::ChooseCrs() {
+  points::CrsDialog dialog(placement_.crs, this);
+  if (dialog.exec() == QDialog::Accepted) SetCrs(dialog.Choice());
+}
+
+std::optional<std::pair<double, double>> CPointsPanel::LonLat(double e, double n) const {
+  if (!toWgs84_) return std::nullopt;
+  return toWgs84_->LonLat(e, n);
 }
 
 const std::vector<survey::Point>& CPointsPanel::Points() const {

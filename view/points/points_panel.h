@@ -19,11 +19,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QDockWidget>
 
 #include "geo/crs.h"
+#include "geo/to_wgs84.h"
 #include "survey/point.h"
 #include "survey/reduction.h"
 #include "view/points/points_file.h"
@@ -71,6 +73,10 @@ class CPointsPanel : public QDockWidget {
   // Names the coordinate system (none: a local grid), keeps it in the store and reads
   // the points again.
   void SetCrs(std::optional<geo::Crs> crs);
+  // WGS 84 longitude and latitude (degrees) of a grid position, on this thread; nothing
+  // without a coordinate system, or where the easting breaks its zone rule or PROJ gives
+  // no position.
+  std::optional<std::pair<double, double>> LonLat(double e, double n) const;
   // The plan as it is shown (its zoom, pan, rays and selection), fitted into target.
   void DrawPlan(QPainter& painter, const QRectF& target) const;
   // Reads the text again now, also while the panel is hidden (nothing while it shows a
@@ -114,6 +120,9 @@ class CPointsPanel : public QDockWidget {
   QLineEdit* OriginEdit() const { return originEdit_; }
   QLabel* Summary() const { return summary_; }
   QPushButton* StopButton() const { return stopButton_; }
+  QLabel* CrsLabel() const { return crsName_; }
+  QPushButton* CrsButton() const { return crsButton_; }
+  QCheckBox* LonLatBox() const { return lonLatBox_; }
 
  signals:
   // A new reading is shown.
@@ -132,7 +141,11 @@ class CPointsPanel : public QDockWidget {
 
   void BuildWidgets();
   QHBoxLayout* BuildSettingsRow(QWidget* body, QPushButton* fit);
+  QHBoxLayout* BuildCrsRow(QWidget* body);
   void BuildTable(QWidget* parent);
+  // Shows the coordinate system in use and makes its single-point transformation.
+  void ShowCrs();
+  void ChooseCrs();
   void ConnectParts(QPushButton* fit);
   void LoadStore();
   void OnContentsChange(int from, int removed, int added);
@@ -163,6 +176,9 @@ class CPointsPanel : public QDockWidget {
   QComboBox* formatBox_ = nullptr;
   QLineEdit* originEdit_ = nullptr;
   QCheckBox* raysBox_ = nullptr;
+  QLabel* crsName_ = nullptr;
+  QPushButton* crsButton_ = nullptr;
+  QCheckBox* lonLatBox_ = nullptr;  // the 纬度 and 经度 columns, with a coordinate system
   QLabel* summary_ = nullptr;
   QPushButton* stopButton_ = nullptr;
   QTimer* progress_ = nullptr;  // shows how far a file's read is
@@ -171,6 +187,7 @@ class CPointsPanel : public QDockWidget {
 
   std::string format_{points::kAutoFormat};
   points::Placement placement_;
+  std::optional<geo::ToWgs84> toWgs84_;  // placement_.crs's, for single positions
   survey::ReadOptions options_;
   std::shared_ptr<const points::PointsReading> shown_;
   // Every change of the text counts up; an edit other than lines added at the end also

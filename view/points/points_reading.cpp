@@ -2,12 +2,63 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
+#include <utility>
 
+#include "geo/to_wgs84.h"
 #include "survey/input.h"
 #include "survey/lines.h"
 #include "survey/number.h"
 
 namespace tevra::points {
+namespace {
+
+// A warning about the whole text that names the coordinate system.
+survey::Warning CrsWarning(survey::WarningKind kind, const geo::Crs& crs, std::string text = {}) {
+  return {kind, 0, std::move(text), 0, 0, crs.Name()};
+}
+
+// Longitude and latitude of every point, and what stood in the way as warnings: the
+// units first (data in another unit get no position at all), then each point.
+void PlaceInCrs(const geo::Crs& crs, PointsReading& reading) {
+  using survey::WarningKind;
+  geo::PointsOnWgs84 on = geo::PointsToWgs84(crs, reading.unit, reading.points);
+  if (on.unit.refused) {
+    survey::Warning w = CrsWarning(WarningKind::CrsUnitRefused, crs, crs.UnitName());
+    w.a = static_cast<double>(reading.unit);
+    reading.warnings.push_back(std::move(w));
+    return;
+  }
+  if (on.unit.taken_from_crs)
+    reading.warnings.push_back(CrsWarning(WarningKind::CrsUnitTaken, crs, crs.UnitName()));
+  if (!on.error.empty()) {
+    reading.warnings.push_back(CrsWarning(WarningKind::CrsNoWay, crs, on.error));
+    return;
+  }
+  const geo::ZoneRule zone = geo::ZoneRuleOf(crs);
+  for (const geo::PointIssue& issue : on.result.issues) {
+    const survey::Point& p = reading.points[issue.index];
+    survey::Warning w{WarningKind::CrsNotTransformed, p.line, p.name};
+    if (issue.problem == geo::PointProblem::OutsideArea) {
+      // Outside the area of use the position is still PROJ's best: shown, and warned of.
+      w.kind = WarningKind::CrsOutsideArea;
+    } else {
+      if (issue.problem == geo::PointProblem::ZoneNumber) {
+        w.kind = WarningKind::CrsZoneNumber;
+        w.a = p.e;
+        w.b = zone.zone;
+      }
+      on.lon[issue.index] = std::numeric_limits<double>::quiet_NaN();
+      on.lat[issue.index] = std::numeric_limits<double>::quiet_NaN();
+    }
+    reading.warnings.push_back(std::move(w));
+  }
+  if (on.result.ballpark) reading.warnings.push_back(CrsWarning(WarningKind::CrsBallpark, crs));
+  reading.lon = std::move(on.lon);
+  reading.lat = std::move(on.lat);
+}
+
+}  // namespace
 
 PointsReading ReadPoints(std::string bytes, std::string_view format,
                          const survey::ReadOptions& options, const Placement& placement,
@@ -27,6 +78,7 @@ PointsReading ReadPoints(std::string bytes, std::string_view format,
   reading.warnings = std::move(result.warnings);
   reading.unit = result.unit;
   if (placement.site) geo::ApplySite(*placement.site, reading.points);
+  if (placement.crs) PlaceInCrs(*placement.crs, reading);
   // A file's bytes can be many times its points' size: gone before the indexes are built.
   if (lines == LineOffsets::Without) std::string().swap(bytes);
 

@@ -23,6 +23,11 @@ struct PointsReading {
   std::vector<survey::Point> points;
   survey::Warnings warnings;
   survey::LinearUnit unit = survey::LinearUnit::Unknown;
+  // WGS 84 longitude and latitude of each point in degrees, with a coordinate system that
+  // took the data; empty without one. A point with no position (it broke the zone rule or
+  // PROJ could not carry it) has NaN, and a warning on its line.
+  std::vector<double> lon;
+  std::vector<double> lat;
   std::string format;  // the reader used; empty when none could read the text
   bool empty = false;  // the text holds no byte at all
   bool utf16 = false;  // UTF-16 text, which no reader takes

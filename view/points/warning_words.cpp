@@ -2,6 +2,7 @@
 
 #include "platform/mbcs/pane_codec.h"
 #include "survey/number.h"
+#include "survey/point.h"
 
 namespace tevra::points {
 namespace {
@@ -10,6 +11,28 @@ using survey::WarningKind;
 
 QString Length(double value) { return QString::fromStdString(survey::FormatFixed(value, 4)); }
 QString Count(double value) { return QString::fromStdString(survey::FormatFixed(value, 0)); }
+
+// A unit as PROJ names it ("metre"), in Chinese where it is a common one.
+QString CrsUnitWords(const std::string& proj) {
+  if (proj == "metre") return QStringLiteral("米");
+  if (proj == "foot") return QStringLiteral("英尺");
+  if (proj == "US survey foot") return QStringLiteral("美国测量英尺");
+  return QString::fromStdString(proj);
+}
+
+QString DataUnitWords(double unit) {
+  switch (static_cast<survey::LinearUnit>(static_cast<int>(unit))) {
+    case survey::LinearUnit::Metre:
+      return QStringLiteral("米");
+    case survey::LinearUnit::Foot:
+      return QStringLiteral("英尺");
+    case survey::LinearUnit::UsFoot:
+      return QStringLiteral("美国测量英尺");
+    case survey::LinearUnit::Unknown:
+      break;
+  }
+  return QStringLiteral("未知单位");
+}
 
 }  // namespace
 
@@ -76,6 +99,29 @@ QString WarningWords(const survey::Warning& w) {
       return QStringLiteral("%1与%2落在同一图层")
           .arg(code(text), code(mbcs::BytesToPane(w.detail)));
     }
+    case WarningKind::CrsUnitRefused:
+      return QStringLiteral("数据单位是%1，坐标系 %2 的单位是%3：单位不符，不计算经纬度")
+          .arg(DataUnitWords(w.a), QString::fromStdString(w.detail), CrsUnitWords(w.text));
+    case WarningKind::CrsUnitTaken:
+      return QStringLiteral("数据没有声明单位：按坐标系 %1 的单位（%2）处理")
+          .arg(QString::fromStdString(w.detail), CrsUnitWords(w.text));
+    case WarningKind::CrsNoWay:
+      return QStringLiteral("PROJ 无法从坐标系 %1 转换到 WGS 84：%2")
+          .arg(QString::fromStdString(w.detail), QString::fromStdString(w.text));
+    case WarningKind::CrsZoneNumber:
+      return w.b > 0
+                 ? QStringLiteral("点“%1”的 E 坐标 %2 不以坐标系的带号 %3 开头；无经纬度")
+                       .arg(text, Length(w.a), Count(w.b))
+                 : QStringLiteral(
+                       "点“%1”的 E 坐标 %2 不小于 1,000,000，但坐标系的 E 坐标不含带号；无经纬度")
+                       .arg(text, Length(w.a));
+    case WarningKind::CrsNotTransformed:
+      return QStringLiteral("点“%1”无法由 PROJ 转换到 WGS 84；无经纬度").arg(text);
+    case WarningKind::CrsOutsideArea:
+      return QStringLiteral("点“%1”在坐标系的使用范围之外").arg(text);
+    case WarningKind::CrsBallpark:
+      return QStringLiteral("PROJ 只有从坐标系 %1 到 WGS 84 的近似转换：经纬度可能偏差数十米或更多")
+          .arg(QString::fromStdString(w.detail));
   }
   return QStringLiteral("警告 %1").arg(static_cast<int>(w.kind));
 }
