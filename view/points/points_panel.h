@@ -71,6 +71,13 @@ class CPointsPanel : public QDockWidget {
   // Names the coordinate system (none: a local grid), keeps it in the store and reads
   // the points again.
   void SetCrs(std::optional<geo::Crs> crs);
+  // Carries the points onto a grid by the parameters of a site fit (none: ends the
+  // transformation) and reads them again; the editor's text stays as it is. name says
+  // where the parameters come from, for the heading line ("control.txt（4 点，RMS 0.004）").
+  void SetSite(std::optional<geo::SiteParameters> site, const QString& name);
+  const std::optional<geo::SiteParameters>& Site() const { return placement_.site; }
+  // The points shown as they were read, before any site parameters carried them.
+  std::vector<survey::Point> LocalPoints() const;
   // The plan as it is shown (its zoom, pan, rays and selection), fitted into target.
   void DrawPlan(QPainter& painter, const QRectF& target) const;
   // Reads the text again now, also while the panel is hidden (nothing while it shows a
@@ -114,6 +121,8 @@ class CPointsPanel : public QDockWidget {
   QLineEdit* OriginEdit() const { return originEdit_; }
   QLabel* Summary() const { return summary_; }
   QPushButton* StopButton() const { return stopButton_; }
+  QLabel* SiteLabel() const { return siteLabel_; }
+  QPushButton* EndSiteButton() const { return endSite_; }
 
  signals:
   // A new reading is shown.
@@ -162,6 +171,8 @@ class CPointsPanel : public QDockWidget {
   QCheckBox* raysBox_ = nullptr;
   QLabel* summary_ = nullptr;
   QPushButton* stopButton_ = nullptr;
+  QLabel* siteLabel_ = nullptr;  // the transformation in use
+  QPushButton* endSite_ = nullptr;
   QTimer* progress_ = nullptr;  // shows how far a file's read is
   QTimer* quiet_ = nullptr;     // the text has stopped changing
   QTimer* longest_ = nullptr;   // the text keeps changing (a download): read anyway
