@@ -2,6 +2,7 @@
 // panel, kept through a download and ended by its button and by another document.
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <string>
 
 #include <unistd.h>
@@ -17,6 +18,7 @@
 #include <QTimer>
 
 #include "app/site_fit_dialog.h"
+#include "geo/site_fit.h"
 #include "modal_answerer.h"
 #include "settings/comm_settings.h"
 #include "shell_fixture.h"
@@ -91,7 +93,9 @@ class SiteFitWindowTest : public ::testing::Test {
         seconds(20), Pump);
   }
   // Opens the dialog and chooses the control file, then hands the dialog to check.
-  void RunDialog(ModalAnswerer& answers, std::function<void(CSiteFitDialog*)> check) {
+  // The check may bring up windows of its own: more adds the steps that answer them.
+  void RunDialog(ModalAnswerer& answers, std::function<void(CSiteFitDialog*)> check,
+                 std::function<void()> more = {}) {
     answers.Fill<CSiteFitDialog>([](CSiteFitDialog* dialog) {
       QTimer::singleShot(0, dialog->ChooseButton(), &QPushButton::click);
     });
@@ -109,6 +113,7 @@ class SiteFitWindowTest : public ::testing::Test {
       });
       wait->start(5);
     });
+    if (more) more();
     SiteFitItem()->trigger();
   }
 
@@ -206,14 +211,26 @@ TEST_F(SiteFitWindowTest, TheFitIsAppliedShownInTheHeadingAndEnded) {
 
 // A download into the same document is more of the same site: the instrument sends the
 // site's points again and the panel shows them on the grid.
+// The parameters saved by the dialog's button read back as tevra-survey --transform reads
+// them.
 TEST_F(SiteFitWindowTest, ADownloadKeepsTheTransformation) {
+  const auto saved = config_.dir() / "site.txt";
   ModalAnswerer answers;
-  RunDialog(answers, [](CSiteFitDialog* dialog) {
-    SetUsed(dialog, 3, false);
-    dialog->ApplyButton()->click();
-  });
+  RunDialog(
+      answers,
+      [](CSiteFitDialog* dialog) {
+        SetUsed(dialog, 3, false);
+        dialog->SaveButton()->click();
+        dialog->ApplyButton()->click();
+      },
+      [&] { answers.ChooseFile(Q(saved)); });
   ASSERT_TRUE(answers.Done());
   ASSERT_TRUE(WaitForX1(kGridE, kGridN));
+  std::string error;
+  const auto read = geo::ReadSiteParameters(ReadFile(saved), &error);
+  ASSERT_TRUE(read) << error;
+  EXPECT_NEAR(read->de, 500000, 1e-4);
+  EXPECT_NEAR(read->m, 1.00001, 1e-10);
 
   PtyPair instrument;
   MapPort("COM7", instrument.path());
