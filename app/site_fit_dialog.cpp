@@ -186,13 +186,14 @@ void CSiteFitDialog::FillTable() {
   heights_->blockSignals(false);
   Refit();
   // A name used more than once says which line it took, as the command says it.
-  QString notes;
+  QStringList notes;
+  if (!message_->text().isEmpty()) notes.append(message_->text());
   for (const geo::RepeatedName& name : repeated)
-    notes += QStringLiteral("\n点 %1 出现 %2 次，取第 %3 行。")
-                 .arg(mbcs::BytesToPane(name.taken->name))
-                 .arg(name.uses)
-                 .arg(name.taken->line);
-  if (!notes.isEmpty()) message_->setText(message_->text() + notes);
+    notes.append(QStringLiteral("点 %1 出现 %2 次，取第 %3 行。")
+                     .arg(mbcs::BytesToPane(name.taken->name))
+                     .arg(name.uses)
+                     .arg(name.taken->line));
+  message_->setText(notes.join(QLatin1Char('\n')));
 }
 
 void CSiteFitDialog::Refit() {
