@@ -354,20 +354,24 @@ TEST_F(DataOutputTest, PlanPicturesAreWrittenInTheirOwnFormats) {
 // writes (root too), after the dialog's own question; it keeps its bytes and its mode.
 // 导出坐标 and 保存平面图 alike.
 TEST_F(DataOutputTest, ExportAndPlanRefuseAReadOnlyFile) {
-  const auto points = Dir() / "fixed.csv", plan = Dir() / "fixed.png";
-  for (const auto& target : {points, plan}) {
+  // GDAL's files are written beside the target and renamed over it, which a read-only
+  // file would not stop by itself.
+  const auto points = Dir() / "fixed.csv", map = Dir() / "fixed.gpkg", plan = Dir() / "fixed.png";
+  for (const auto& target : {points, map, plan}) {
     SCOPED_TRACE(target.string());
     WriteFile(target, "keep");
     std::filesystem::permissions(target, std::filesystem::perms(0444));
     ModalAnswerer answers;
     if (target == points) {
       answers.ChooseFile(Q(target), QStringLiteral("TEVRA 坐标点 CSV (*.csv)"));
+    } else if (target == map) {
+      answers.ChooseFile(Q(target), QStringLiteral("GeoPackage 地理数据包 (*.gpkg)"));
     } else {
       answers.ChooseFile(Q(target), QStringLiteral("PNG 图像 (*.png)"));
     }
     answers.PressButton(QMessageBox::Yes);
     answers.PressButton(QMessageBox::Ok);
-    if (target == points) {
+    if (target != plan) {
       EXPECT_FALSE(ExportPoints(Window(), kPoints, survey::LinearUnit::Metre));
     } else {
       EXPECT_FALSE(SavePlanPicture(Window(), DrawTestPlan, QSize(40, 30)));
