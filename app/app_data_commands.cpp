@@ -5,13 +5,13 @@
 #include <cstdint>
 
 #include <QEventLoop>
-#include <QFileDialog>
-#include <QFileSystemModel>
 #include <QTimer>
 
+#include "app/file_output.h"
 #include "app/main_frame.h"
 #include "app/plan_output.h"
 #include "app/points_export.h"
+#include "app/site_fit_dialog.h"
 #include "app/tevra_app.h"
 #include "app/upload_text.h"
 #include "platform/ui/message_box.h"
@@ -25,20 +25,6 @@ namespace {
 
 // Far longer than reading the largest text the editor holds takes.
 constexpr std::chrono::seconds kReadWait{10};
-
-// Any file: the format is found from the content, as tevra-survey finds it.
-bool ChoosePointsFile(QWidget* parent, QString& path) {
-  QFileDialog dialog(parent, QStringLiteral("打开坐标文件"));
-  dialog.setOption(QFileDialog::DontUseNativeDialog);
-  dialog.setNameFilter(QStringLiteral("所有文件 (*)"));
-  if (auto* model = dialog.findChild<QFileSystemModel*>())
-    model->setNameFilters({QStringLiteral("*")});
-  dialog.setAcceptMode(QFileDialog::AcceptOpen);
-  dialog.setFileMode(QFileDialog::ExistingFile);
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
-  path = dialog.selectedFiles().constFirst();
-  return true;
-}
 
 }  // namespace
 
@@ -91,7 +77,7 @@ bool CTEVRAApp::ShowPlan() {
 void CTEVRAApp::OnDataOpenPoints() {
   if (m_pView->isReadOnly()) return;
   QString path;
-  if (!ChoosePointsFile(m_pMainFrame.get(), path)) return;
+  if (!PromptOpenPointsFile(m_pMainFrame.get(), QStringLiteral("打开坐标文件"), path)) return;
   if (m_pPointsPanel->isHidden()) OnDataPoints();
   m_pPointsPanel->OpenFile(path);
 }
@@ -102,10 +88,24 @@ void CTEVRAApp::OnDataEditorPoints() {
   m_pPointsPanel->ShowEditorText();
 }
 
+// The fit takes the points as read: parameters already in use are taken off first, so
+// that a second fit is not made on the first one's grid values.
+void CTEVRAApp::OnDataSiteFit() {
+  if (m_pPointsPanel->isHidden()) OnDataPoints();
+  if (!UpdatePointsPanel()) return;
+  if (m_pPointsPanel->Points().empty()) {
+    AfxMessageBox("没有坐标点可以转换。", MB_OK | MB_ICONEXCLAMATION);
+    return;
+  }
+  CSiteFitDialog dialog(m_pPointsPanel->LocalPoints(), m_pMainFrame.get());
+  if (dialog.exec() != QDialog::Accepted || !dialog.Fit()) return;
+  m_pPointsPanel->SetSite(dialog.Fit()->parameters, dialog.Description());
+}
+
 void CTEVRAApp::OnDataExport() {
   if (!UpdatePointsPanel()) return;
   const std::vector<survey::Point> points = PanelPoints();
-  ExportPoints(m_pMainFrame.get(), points, PanelUnit());
+  ExportPoints(m_pMainFrame.get(), points, PanelUnit(), m_pPointsPanel->Crs());
 }
 
 void CTEVRAApp::OnDataUploadText() {

@@ -35,6 +35,7 @@ const std::array kCommands = {
     Command{ID_DATA_OPEN_POINTS, "打开坐标文件(&O)...", &App::OnDataOpenPoints},
     Command{ID_DATA_EDITOR_POINTS, "读取编辑器文本(&T)", &App::OnDataEditorPoints},
     Command{ID_DATA_EXPORT, "导出坐标(&E)...", &App::OnDataExport},
+    Command{ID_DATA_SITE_FIT, "坐标转换(&T)...", &App::OnDataSiteFit},
     Command{ID_DATA_UPLOAD_TEXT, "生成上传数据(&U)...", &App::OnDataUploadText},
     Command{ID_DATA_SAVE_PLAN, "保存平面图(&S)...", &App::OnDataSavePlan},
     Command{ID_DATA_PRINT_PLAN, "打印平面图(&R)...", &App::OnDataPrintPlan},
@@ -52,9 +53,10 @@ constexpr std::array kEditMenu = {ID_EDIT_UNDO, ID_SEPARATOR, ID_EDIT_CUT, ID_ED
                                   ID_EDIT_PASTE};
 constexpr std::array kCommMenu = {ID_COMM_UPLOAD, ID_COMM_DOWNLOAD, ID_SEPARATOR, ID_COMM_SETTINGS};
 constexpr std::array kViewMenu = {ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR};
-constexpr std::array kDataMenu = {ID_DATA_POINTS, ID_DATA_OPEN_POINTS, ID_DATA_EDITOR_POINTS,
-                                  ID_SEPARATOR,   ID_DATA_EXPORT,      ID_DATA_UPLOAD_TEXT,
-                                  ID_SEPARATOR,   ID_DATA_SAVE_PLAN,   ID_DATA_PRINT_PLAN};
+constexpr std::array kDataMenu = {ID_DATA_POINTS,      ID_DATA_OPEN_POINTS, ID_DATA_EDITOR_POINTS,
+                                  ID_SEPARATOR,        ID_DATA_SITE_FIT,    ID_DATA_EXPORT,
+                                  ID_DATA_UPLOAD_TEXT, ID_SEPARATOR,        ID_DATA_SAVE_PLAN,
+                                  ID_DATA_PRINT_PLAN};
 constexpr std::array kHelpMenu = {ID_APP_ABOUT};
 
 const std::array kMenus = {

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QStringList>
 
 #include "platform/ui/message_box.h"
@@ -51,6 +52,19 @@ bool PromptSaveFile(QWidget* parent, const QString& title, std::span<const FileF
   return true;
 }
 
+bool PromptOpenPointsFile(QWidget* parent, const QString& title, QString& path) {
+  QFileDialog dialog(parent, title);
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setNameFilter(QStringLiteral("所有文件 (*)"));
+  if (auto* model = dialog.findChild<QFileSystemModel*>())
+    model->setNameFilters({QStringLiteral("*")});
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+  path = dialog.selectedFiles().constFirst();
+  return true;
+}
+
 void SayExtensionShared(const QString& path, const QStringList& filterLabels) {
   QString choices = filterLabels.value(0);
   for (qsizetype i = 1; i < filterLabels.size(); ++i)
@@ -63,18 +77,24 @@ void SayExtensionShared(const QString& path, const QStringList& filterLabels) {
                 MB_OK | MB_ICONEXCLAMATION);
 }
 
-bool WriteWholeFile(const QString& path, std::string_view bytes) {
-  // The rule of document saves: a file the user made read-only stays as it is.
-  const int error = files::SaveFile(QFile::encodeName(path).toStdString(), bytes);
-  if (error == 0) return true;
-  const QString reason = error == files::kNotRegularFile ? QStringLiteral("这不是一个普通文件。")
-                         : error == files::kReadOnlyFile
-                             ? QStringLiteral("该文件是只读的。")
-                             : QString::fromLocal8Bit(std::strerror(error));
+QString FileErrorReason(int error) {
+  return error == files::kNotRegularFile ? QStringLiteral("这不是一个普通文件。")
+         : error == files::kReadOnlyFile ? QStringLiteral("该文件是只读的。")
+                                         : QString::fromLocal8Bit(std::strerror(error));
+}
+
+void SayCannotWrite(const QString& path, const QString& reason) {
   AfxMessageBox(QStringLiteral("无法写入 %1。\n\n%2")
                     .arg(QDir::toNativeSeparators(path), reason)
                     .toStdString(),
                 MB_OK | MB_ICONEXCLAMATION);
+}
+
+bool WriteWholeFile(const QString& path, std::string_view bytes) {
+  // The rule of document saves: a file the user made read-only stays as it is.
+  const int error = files::SaveFile(QFile::encodeName(path).toStdString(), bytes);
+  if (error == 0) return true;
+  SayCannotWrite(path, FileErrorReason(error));
   return false;
 }
 

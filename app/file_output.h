@@ -22,6 +22,10 @@ struct FileFilter {
 bool PromptSaveFile(QWidget* parent, const QString& title, std::span<const FileFilter> filters,
                     QString& path, int& filter);
 
+// Asks for a points file to read: any file, as its format is found from the content, as
+// tevra-survey finds it. False when the user cancelled.
+bool PromptOpenPointsFile(QWidget* parent, const QString& title, QString& path);
+
 // The box that refuses a name whose extension several kinds of file share, none of them
 // the chosen filter's: it names the filters to choose from.
 void SayExtensionShared(const QString& path, const QStringList& filterLabels);
@@ -30,5 +34,10 @@ void SayExtensionShared(const QString& path, const QStringList& filterLabels);
 // complete). A failure is told in a message box, with the system's reason, and leaves
 // an existing file as it was; false then.
 bool WriteWholeFile(const QString& path, std::string_view bytes);
+
+// The box of a failed write, for writers that do not go through WriteWholeFile (GDAL's):
+// the file and the reason; and a failing step's errno (or files' own codes) in words.
+void SayCannotWrite(const QString& path, const QString& reason);
+QString FileErrorReason(int error);
 
 }  // namespace tevra

@@ -21,6 +21,7 @@ constexpr int ID_DATA_SAVE_PLAN = 32783;
 constexpr int ID_DATA_PRINT_PLAN = 32784;
 constexpr int ID_DATA_OPEN_POINTS = 32785;
 constexpr int ID_DATA_EDITOR_POINTS = 32786;
+constexpr int ID_DATA_SITE_FIT = 32787;
 
 constexpr int ID_FILE_NEW = 57600;
 constexpr int ID_FILE_OPEN = 57601;

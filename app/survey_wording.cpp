@@ -1,6 +1,7 @@
 #include "app/survey_wording.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/mbcs/pane_codec.h"
 
@@ -47,16 +48,22 @@ QStringList PointsFileExtensions() {
 }
 
 QString MisfitReport(const survey::Format& format, std::span<const survey::Misfit> misfits) {
-  QString text = QStringLiteral("%1 个点不能写成 %2，什么也没有写：\n")
-                     .arg(misfits.size())
-                     .arg(FormatLabel(format));
+  std::vector<MisfitLine> lines;
+  for (const survey::Misfit& misfit : misfits)
+    lines.push_back({misfit.line, misfit.name, ReasonText(misfit.reason)});
+  return MisfitReport(FormatLabel(format), lines);
+}
+
+QString MisfitReport(const QString& formatLabel, std::span<const MisfitLine> misfits) {
+  QString text =
+      QStringLiteral("%1 个点不能写成 %2，什么也没有写：\n").arg(misfits.size()).arg(formatLabel);
   const std::size_t shown = std::min(misfits.size(), kMisfitLinesShown);
   for (std::size_t i = 0; i < shown; ++i) {
-    const survey::Misfit& misfit = misfits[i];
+    const MisfitLine& misfit = misfits[i];
     // Names are shown as the editor shows the same bytes.
     text += QStringLiteral("\n第 %1 行 %2：%3")
                 .arg(misfit.line)
-                .arg(mbcs::BytesToPane(misfit.name), ReasonText(misfit.reason));
+                .arg(mbcs::BytesToPane(misfit.name), misfit.reason);
   }
   if (misfits.size() > shown) text += QStringLiteral("\n……另有 %1 个").arg(misfits.size() - shown);
   return text;

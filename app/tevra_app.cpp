@@ -166,6 +166,9 @@ void CTEVRAApp::CreatePointsPanel() {
           [frame](double e, double n) { frame->ShowPointerPosition(PointerPositionText(e, n)); });
   connect(m_pPointsPanel, &CPointsPanel::pointerLeft, frame,
           [frame] { frame->ShowPointerPosition({}); });
+  // Another document is another site's data: parameters fitted for one never reach it.
+  connect(m_pDocument, &CTEVRADoc::documentReplaced, m_pPointsPanel,
+          [panel = m_pPointsPanel] { panel->SetSite(std::nullopt, {}); });
   QAction* toggle = m_pMainFrame->GetAction(ID_DATA_POINTS);
   connect(m_pPointsPanel, &QDockWidget::visibilityChanged, toggle, [this, toggle](bool) {
     // Hiding the whole window also hides the panel; only the panel's own state counts.

@@ -69,6 +69,7 @@ class CTEVRAApp : public QObject {
   void OnDataPoints();
   void OnDataOpenPoints();
   void OnDataEditorPoints();
+  void OnDataSiteFit();
   void OnDataExport();
   void OnDataUploadText();
   void OnDataSavePlan();

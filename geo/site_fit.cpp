@@ -178,6 +178,17 @@ void ApplySite(const SiteParameters& parameters, std::span<survey::Point> points
   for (survey::Point& point : points) point = ApplySite(parameters, std::move(point));
 }
 
+void RemoveSite(const SiteParameters& p, std::span<survey::Point> points) {
+  const double c = p.m * std::cos(p.theta), s = p.m * std::sin(p.theta), m2 = p.m * p.m;
+  for (survey::Point& point : points) {
+    const double de = point.e - p.de, dn = point.n - p.dn;
+    point.e = (c * de + s * dn) / m2;
+    point.n = (c * dn - s * de) / m2;
+    if (point.h && p.heights != HeightMode::None)
+      *point.h -= p.ha + p.hb * (point.e - p.he0) + p.hc * (point.n - p.hn0);
+  }
+}
+
 std::string WriteSiteParameters(const SiteParameters& p) {
   std::string text = "de=" + Number(p.de) + "\ndn=" + Number(p.dn) + "\ntheta=" + Number(p.theta) +
                      "\nm=" + Number(p.m) + "\nheights=" + HeightModeName(p.heights) + "\n";

@@ -58,6 +58,9 @@ std::optional<SiteFit> FitSite(std::span<const survey::Point> local,
 // the point has one).
 void ApplySite(const SiteParameters& parameters, std::span<survey::Point> points);
 survey::Point ApplySite(const SiteParameters& parameters, survey::Point point);
+// The reverse: points carried onto the grid, back on the site grid (as read), for a new fit
+// while the old parameters are in use.
+void RemoveSite(const SiteParameters& parameters, std::span<survey::Point> points);
 
 // key=value lines (de, dn, theta, m, heights and the height terms), full precision.
 std::string WriteSiteParameters(const SiteParameters& parameters);

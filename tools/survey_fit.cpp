@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "geo/site_fit.h"
+#include "geo/site_match.h"
 #include "platform/files/whole_file.h"
 #include "survey/number.h"
 #include "tools/survey_geo.h"
@@ -16,48 +16,16 @@
 namespace survey_cli {
 namespace {
 
-bool Known(const survey::Point& p) { return p.kind != survey::PointKind::Observation; }
-
-// Each name's point in a file: its latest coordinate record or station, else its latest
-// computed point, in the order the names first appear. A name used more than once says
-// which line it took.
+// Each name's point in a file; a name used more than once says which line it took.
 std::vector<const survey::Point*> Chosen(const std::string& file, const survey::ReadResult& read) {
-  std::map<std::string, std::size_t> index;
-  std::vector<const survey::Point*> chosen;
-  std::vector<int> uses;
-  for (const survey::Point& p : read.points) {
-    if (p.name.empty()) continue;  // nothing to match it by
-    const auto [it, fresh] = index.emplace(p.name, chosen.size());
-    if (fresh) {
-      chosen.push_back(&p);
-      uses.push_back(1);
-      continue;
-    }
-    ++uses[it->second];
-    const survey::Point*& taken = chosen[it->second];
-    if (Known(p) || !Known(*taken)) taken = &p;
-  }
-  for (std::size_t i = 0; i < chosen.size(); ++i) {
-    if (uses[i] < 2) continue;
-    Say(file, chosen[i]->line, "note",
-        "point '" + Printable(chosen[i]->name) + "' is used " + std::to_string(uses[i]) +
-            " times; line " + std::to_string(chosen[i]->line) + " taken");
+  std::vector<geo::RepeatedName> repeated;
+  std::vector<const survey::Point*> chosen = geo::KnownPointsByName(read.points, &repeated);
+  for (const geo::RepeatedName& name : repeated) {
+    Say(file, name.taken->line, "note",
+        "point '" + Printable(name.taken->name) + "' is used " + std::to_string(name.uses) +
+            " times; line " + std::to_string(name.taken->line) + " taken");
   }
   return chosen;
-}
-
-// ddd°mm'ss.ss", rounded as a whole.
-std::string Dms(double radians) {
-  const double degrees = radians * 180.0 / M_PI;
-  long long hundredths = std::llround(std::fabs(degrees) * 360000.0);
-  const long long d = hundredths / 360000;
-  hundredths %= 360000;
-  const long long m = hundredths / 6000;
-  hundredths %= 6000;
-  char text[64];
-  std::snprintf(text, sizeof text, "%s%lld°%02lld'%02lld.%02lld\"", degrees < 0 ? "-" : "", d, m,
-                hundredths / 100, hundredths % 100);
-  return text;
 }
 
 std::string Fixed(double value, int decimals) { return survey::FormatFixed(value, decimals); }
@@ -66,7 +34,7 @@ void PrintParameters(const geo::SiteFit& fit) {
   const geo::SiteParameters& p = fit.parameters;
   std::printf("dE     %s\n", Fixed(p.de, 4).c_str());
   std::printf("dN     %s\n", Fixed(p.dn, 4).c_str());
-  std::printf("theta  %s\n", Dms(p.theta).c_str());
+  std::printf("theta  %s\n", geo::FormatDms(p.theta).c_str());
   std::printf("m      %s (%s ppm)\n", Fixed(p.m, 9).c_str(), Fixed((p.m - 1) * 1e6, 3).c_str());
   switch (p.heights) {
     case geo::HeightMode::None:
@@ -108,29 +76,18 @@ int RunFit(const Options& options, const survey::ReadResult& local,
            const survey::ReadResult& grid) {
   const std::vector<const survey::Point*> in_local = Chosen(options.input, local);
   const std::vector<const survey::Point*> in_grid = Chosen(options.grid, grid);
-  std::map<std::string, const survey::Point*> by_name;
-  for (const survey::Point* p : in_grid) by_name[p->name] = p;
-  std::vector<survey::Point> a, b;
+  const geo::CommonPoints common = geo::MatchByName(in_local, in_grid);
   std::vector<const survey::Point*> names;
-  bool heights = true;
-  for (const survey::Point* p : in_local) {
-    const auto found = by_name.find(p->name);
-    if (found == by_name.end()) continue;
-    a.push_back(*p);
-    b.push_back(*found->second);
-    names.push_back(p);
-    heights = heights && p->h && found->second->h;
-  }
-  if (a.size() < 2) {
+  for (const survey::Point& p : common.local) names.push_back(&p);
+  if (common.local.size() < 2) {
     Say(options.input, 0, "error",
-        "the two files name " + std::to_string(a.size()) +
+        "the two files name " + std::to_string(common.local.size()) +
             " common point(s); a fit needs two or more");
     return 1;
   }
-  const geo::HeightMode mode = options.heights.value_or(heights ? geo::HeightMode::Shift
-                                                                : geo::HeightMode::None);
+  const geo::HeightMode mode = options.heights.value_or(geo::DefaultHeightMode(common));
   std::string error;
-  const std::optional<geo::SiteFit> fit = geo::FitSite(a, b, mode, &error);
+  const std::optional<geo::SiteFit> fit = geo::FitSite(common.local, common.grid, mode, &error);
   if (!fit) {
     Say(options.input, 0, "error", error);
     return 1;

@@ -20,6 +20,7 @@
 #include "app/points_export.h"
 #include "app/upload_text.h"
 #include "app/upload_text_dlg.h"
+#include "geo/crs.h"
 #include "modal_answerer.h"
 #include "shell_fixture.h"
 #include "app/resource_ids.h"
@@ -28,6 +29,9 @@
 #include "view/points/plan_widget.h"
 #include "view/points/point_table_model.h"
 #include "view/points/points_panel.h"
+// GDAL defines TRUE and FALSE as macros: after the headers that declare them.
+#include <gdal.h>
+#include <ogr_api.h>
 
 namespace tevra::test {
 namespace {
@@ -105,7 +109,9 @@ TEST_F(DataOutputTest, ExportWritesTheChosenFormatAndGivesABareNameItsExtension)
     EXPECT_TRUE(ExportPoints(Window(), kPoints, survey::LinearUnit::Metre));
     ASSERT_TRUE(answers.Done());
     EXPECT_EQ(answers.Texts(), QStringList({"导出坐标"}));
-    EXPECT_EQ(answers.Filters()[0].split(u';').size(), writers);
+    // Beside survey's writers, the map formats: GeoPackage, Shapefile, KML and the lat/lon
+    // CSV (GeoJSON in longitude and latitude only with a coordinate system).
+    EXPECT_EQ(answers.Filters()[0].split(u';').size(), writers + 4);
     ExpectSamePoints(ReadBack(c.reader, ReadFile(Dir() / c.written)), kPoints);
   }
   EXPECT_FALSE(std::filesystem::exists(Dir() / "stakeout"));
@@ -348,20 +354,24 @@ TEST_F(DataOutputTest, PlanPicturesAreWrittenInTheirOwnFormats) {
 // writes (root too), after the dialog's own question; it keeps its bytes and its mode.
 // 导出坐标 and 保存平面图 alike.
 TEST_F(DataOutputTest, ExportAndPlanRefuseAReadOnlyFile) {
-  const auto points = Dir() / "fixed.csv", plan = Dir() / "fixed.png";
-  for (const auto& target : {points, plan}) {
+  // GDAL's files are written beside the target and renamed over it, which a read-only
+  // file would not stop by itself.
+  const auto points = Dir() / "fixed.csv", map = Dir() / "fixed.gpkg", plan = Dir() / "fixed.png";
+  for (const auto& target : {points, map, plan}) {
     SCOPED_TRACE(target.string());
     WriteFile(target, "keep");
     std::filesystem::permissions(target, std::filesystem::perms(0444));
     ModalAnswerer answers;
     if (target == points) {
       answers.ChooseFile(Q(target), QStringLiteral("TEVRA 坐标点 CSV (*.csv)"));
+    } else if (target == map) {
+      answers.ChooseFile(Q(target), QStringLiteral("GeoPackage 地理数据包 (*.gpkg)"));
     } else {
       answers.ChooseFile(Q(target), QStringLiteral("PNG 图像 (*.png)"));
     }
     answers.PressButton(QMessageBox::Yes);
     answers.PressButton(QMessageBox::Ok);
-    if (target == points) {
+    if (target != plan) {
       EXPECT_FALSE(ExportPoints(Window(), kPoints, survey::LinearUnit::Metre));
     } else {
       EXPECT_FALSE(SavePlanPicture(Window(), DrawTestPlan, QSize(40, 30)));
@@ -372,6 +382,84 @@ TEST_F(DataOutputTest, ExportAndPlanRefuseAReadOnlyFile) {
     EXPECT_EQ(ReadFile(target), "keep");
     EXPECT_EQ(std::filesystem::status(target).permissions(), std::filesystem::perms(0444));
   }
+}
+
+// A map's format needs the coordinate system the points are in: without one the box says
+// so and how to choose it, and nothing is written.
+TEST_F(DataOutputTest, AMapFormatWithoutACoordinateSystemSaysWhyAndWritesNothing) {
+  ModalAnswerer answers;
+  answers.ChooseFile(Q(Dir() / "site.kml"), QStringLiteral("KML (Google 地球) (*.kml)"));
+  answers.PressButton(QMessageBox::Ok);
+  EXPECT_FALSE(ExportPoints(Window(), kPoints, survey::LinearUnit::Metre, std::nullopt));
+  ASSERT_TRUE(answers.Done());
+  const QString box = answers.Texts().last();
+  EXPECT_TRUE(box.contains(QStringLiteral("需要坐标系"))) << box.toStdString();
+  EXPECT_TRUE(box.contains(QStringLiteral("选择..."))) << box.toStdString();
+  EXPECT_FALSE(std::filesystem::exists(Dir() / "site.kml"));
+}
+
+struct OgrPoint {
+  std::string name;
+  double x = 0, y = 0;
+};
+
+// Every feature of the file's first layer, through OGR.
+std::vector<OgrPoint> ReadThroughOgr(const std::filesystem::path& path) {
+  GDALAllRegister();
+  std::vector<OgrPoint> got;
+  GDALDatasetH data = GDALOpenEx(path.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr, nullptr,
+                                 nullptr);
+  if (!data) return got;
+  OGRLayerH layer = GDALDatasetGetLayer(data, 0);
+  OGR_L_ResetReading(layer);
+  while (OGRFeatureH feature = OGR_L_GetNextFeature(layer)) {
+    OGRGeometryH point = OGR_F_GetGeometryRef(feature);
+    const int name = OGR_F_GetFieldIndex(feature, "Name");
+    got.push_back({name >= 0 ? OGR_F_GetFieldAsString(feature, name) : "", OGR_G_GetX(point, 0),
+                   OGR_G_GetY(point, 0)});
+    OGR_F_Destroy(feature);
+  }
+  GDALClose(data);
+  return got;
+}
+
+// KML goes out in WGS 84 longitude and latitude, carried from the points' CRS by PROJ; a
+// point that the CRS cannot hold is listed and nothing is written.
+TEST_F(DataOutputTest, KmlIsWrittenInLongitudeAndLatitudeOfThePointsCrs) {
+  const std::optional<geo::Crs> crs = geo::Crs::Create("EPSG:4549", nullptr);
+  ASSERT_TRUE(crs);
+  const std::vector<survey::Point> points = {P("GP1", "", 500000, 3400000, 12.5, 1),
+                                             P("GP2", "", 512345.678, 3456789.012, 20, 2)};
+  {
+    std::vector<survey::Point> zoned = points;
+    zoned.push_back(P("Z40", "", 40500000, 3400000, 1, 3));  // a zone number CM 120E lacks
+    ModalAnswerer answers;
+    answers.ChooseFile(Q(Dir() / "zoned.kml"), QStringLiteral("KML (Google 地球) (*.kml)"));
+    answers.PressButton(QMessageBox::Ok);
+    EXPECT_FALSE(ExportPoints(Window(), zoned, survey::LinearUnit::Metre, crs));
+    ASSERT_TRUE(answers.Done());
+    const QString box = answers.Texts().last();
+    EXPECT_TRUE(box.startsWith(QStringLiteral("1 个点不能写成 KML (Google 地球)，什么也没有写")))
+        << box.toStdString();
+    EXPECT_TRUE(box.contains(QStringLiteral("第 3 行 Z40：东坐标"))) << box.toStdString();
+    EXPECT_FALSE(std::filesystem::exists(Dir() / "zoned.kml"));
+  }
+  ModalAnswerer answers;
+  answers.ChooseFile(Q(Dir() / "site"), QStringLiteral("KML (Google 地球) (*.kml)"));
+  EXPECT_TRUE(ExportPoints(Window(), points, survey::LinearUnit::Metre, crs));
+  ASSERT_TRUE(answers.Done());
+  // printf '3400000 500000\n3456789.012 512345.678\n' |
+  //     cs2cs -f %.9f EPSG:4549 EPSG:4326          (northing first in, latitude first out)
+  //   30.720617456	120.000000000 0.000000000
+  //   31.232769081	120.129584126 0.000000000
+  const std::vector<OgrPoint> got = ReadThroughOgr(Dir() / "site.kml");
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0].name, "GP1");
+  EXPECT_NEAR(got[0].x, 120.000000000, 1e-9);
+  EXPECT_NEAR(got[0].y, 30.720617456, 1e-9);
+  EXPECT_EQ(got[1].name, "GP2");
+  EXPECT_NEAR(got[1].x, 120.129584126, 1e-9);
+  EXPECT_NEAR(got[1].y, 31.232769081, 1e-9);
 }
 
 // The name's extension says which picture is written, whatever the filter.

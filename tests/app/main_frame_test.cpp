@@ -61,9 +61,10 @@ TEST_F(MainFrameTest, MenusHoldTheirItemsInOrder) {
                                           "复制(&C)\tCtrl+C", "粘贴(&P)\tCtrl+V"}));
   EXPECT_EQ(Items(menus[2]), QStringList({"上      传", "下      载", "-", "通讯参数"}));
   EXPECT_EQ(Items(menus[3]), QStringList({"工具栏(&T)", "状态栏(&S)"}));
-  EXPECT_EQ(Items(menus[4]), QStringList({"坐标点(&P)", "打开坐标文件(&O)...", "读取编辑器文本(&T)",
-                                          "-", "导出坐标(&E)...", "生成上传数据(&U)...", "-",
-                                          "保存平面图(&S)...", "打印平面图(&R)..."}));
+  EXPECT_EQ(Items(menus[4]),
+            QStringList({"坐标点(&P)", "打开坐标文件(&O)...", "读取编辑器文本(&T)", "-",
+                         "坐标转换(&T)...", "导出坐标(&E)...", "生成上传数据(&U)...", "-",
+                         "保存平面图(&S)...", "打印平面图(&R)..."}));
   EXPECT_EQ(Items(menus[5]), QStringList({"关于 TEVRA(&A)..."}));
   // With no recent file the placeholder stays, greyed.
   EXPECT_FALSE(frame_->GetAction(ID_FILE_MRU_FILE1)->isEnabled());
@@ -216,7 +217,8 @@ TEST_F(MainFrameTest, StatusBarShowsThePromptOfTheHighlightedCommand) {
   QMenu* data = Menus()[4];
   data->popup(frame_->mapToGlobal(QPoint(0, 0)));
   const std::pair<int, const char*> prompts[] = {
-      {ID_DATA_EXPORT, "把坐标点写成 CSV、DXF 或仪器格式的文件"},
+      {ID_DATA_SITE_FIT, "用控制点把坐标点从工地坐标系转换到国家坐标系"},
+      {ID_DATA_EXPORT, "把坐标点写成 CSV、DXF、仪器格式或 GIS 格式的文件"},
       {ID_DATA_UPLOAD_TEXT, "把坐标点变成仪器格式的新文档，以便上传"},
       {ID_DATA_SAVE_PLAN, "把平面图存为 PNG、SVG 或 PDF 文件"},
       {ID_DATA_PRINT_PLAN, "打印平面图"},

@@ -54,6 +54,13 @@ TEST(SiteFit, GivesBackTheParametersThePointsWereMadeWith) {
     EXPECT_NEAR(moved[i].n, grid[i].n, 1e-4);
     EXPECT_NEAR(*moved[i].h, *grid[i].h, 1e-4);
   }
+  // And carried back, each is the local point again (heights through the plane too).
+  geo::RemoveSite(fit->parameters, moved);
+  for (std::size_t i = 0; i < moved.size(); ++i) {
+    EXPECT_NEAR(moved[i].e, kLocal[i].e, 1e-6);
+    EXPECT_NEAR(moved[i].n, kLocal[i].n, 1e-6);
+    EXPECT_NEAR(*moved[i].h, *kLocal[i].h, 1e-6);
+  }
 }
 
 // The same parameters with a few millimetres of noise added, the grid values rounded to

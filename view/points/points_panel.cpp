@@ -139,10 +139,21 @@ void CPointsPanel::BuildWidgets() {
   stopButton_ = new QPushButton(QStringLiteral("停止"), body);
   stopButton_->setAccessibleName(QStringLiteral("停止读取"));
   stopButton_->hide();
+  // A transformation in use is always in sight, with the way to end it.
+  siteLabel_ = new QLabel(body);
+  siteLabel_->setAccessibleName(QStringLiteral("坐标转换"));
+  siteLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  siteLabel_->hide();
+  endSite_ = new QPushButton(QStringLiteral("结束转换"), body);
+  endSite_->setAccessibleName(QStringLiteral("结束坐标转换"));
+  endSite_->hide();
   auto* heading = new QHBoxLayout;
   heading->addWidget(summary_, 1);
   heading->addWidget(stopButton_);
+  heading->addWidget(siteLabel_);
+  heading->addWidget(endSite_);
   layout->addLayout(heading);
+  connect(endSite_, &QPushButton::clicked, this, [this] { SetSite(std::nullopt, {}); });
   progress_ = new QTimer(this);
   progress_->setInterval(kProgressMs);
 
@@ -312,6 +323,21 @@ void CPointsPanel::ChooseCrs() {
 std::optional<std::pair<double, double>> CPointsPanel::LonLat(double e, double n) const {
   if (!toWgs84_) return std::nullopt;
   return toWgs84_->LonLat(e, n);
+}
+
+void CPointsPanel::SetSite(std::optional<geo::SiteParameters> site, const QString& name) {
+  const bool changed = site.has_value() || placement_.site.has_value();
+  placement_.site = std::move(site);
+  siteLabel_->setText(placement_.site ? QStringLiteral("坐标转换：") + name : QString());
+  siteLabel_->setVisible(placement_.site.has_value());
+  endSite_->setVisible(placement_.site.has_value());
+  if (changed) SettingsChanged();
+}
+
+std::vector<survey::Point> CPointsPanel::LocalPoints() const {
+  std::vector<survey::Point> points = Points();
+  if (shown_ && shown_->site) geo::RemoveSite(*shown_->site, points);
+  return points;
 }
 
 const std::vector<survey::Point>& CPointsPanel::Points() const {

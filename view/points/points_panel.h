@@ -77,6 +77,13 @@ class CPointsPanel : public QDockWidget {
   // without a coordinate system, or where the easting breaks its zone rule or PROJ gives
   // no position.
   std::optional<std::pair<double, double>> LonLat(double e, double n) const;
+  // Carries the points onto a grid by the parameters of a site fit (none: ends the
+  // transformation) and reads them again; the editor's text stays as it is. name says
+  // where the parameters come from, for the heading line ("control.txt（4 点，RMS 0.004）").
+  void SetSite(std::optional<geo::SiteParameters> site, const QString& name);
+  const std::optional<geo::SiteParameters>& Site() const { return placement_.site; }
+  // The points shown as they were read, before any site parameters carried them.
+  std::vector<survey::Point> LocalPoints() const;
   // The plan as it is shown (its zoom, pan, rays and selection), fitted into target.
   void DrawPlan(QPainter& painter, const QRectF& target) const;
   // Reads the text again now, also while the panel is hidden (nothing while it shows a
@@ -123,6 +130,8 @@ class CPointsPanel : public QDockWidget {
   QLabel* CrsLabel() const { return crsName_; }
   QPushButton* CrsButton() const { return crsButton_; }
   QCheckBox* LonLatBox() const { return lonLatBox_; }
+  QLabel* SiteLabel() const { return siteLabel_; }
+  QPushButton* EndSiteButton() const { return endSite_; }
 
  signals:
   // A new reading is shown.
@@ -181,6 +190,8 @@ class CPointsPanel : public QDockWidget {
   QCheckBox* lonLatBox_ = nullptr;  // the 纬度 and 经度 columns, with a coordinate system
   QLabel* summary_ = nullptr;
   QPushButton* stopButton_ = nullptr;
+  QLabel* siteLabel_ = nullptr;  // the transformation in use
+  QPushButton* endSite_ = nullptr;
   QTimer* progress_ = nullptr;  // shows how far a file's read is
   QTimer* quiet_ = nullptr;     // the text has stopped changing
   QTimer* longest_ = nullptr;   // the text keeps changing (a download): read anyway

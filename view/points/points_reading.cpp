@@ -78,6 +78,7 @@ PointsReading ReadPoints(std::string bytes, std::string_view format,
   reading.warnings = std::move(result.warnings);
   reading.unit = result.unit;
   if (placement.site) geo::ApplySite(*placement.site, reading.points);
+  reading.site = placement.site;
   if (placement.crs) PlaceInCrs(*placement.crs, reading);
   // A file's bytes can be many times its points' size: gone before the indexes are built.
   if (lines == LineOffsets::Without) std::string().swap(bytes);

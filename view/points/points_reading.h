@@ -31,6 +31,8 @@ struct PointsReading {
   std::string format;  // the reader used; empty when none could read the text
   bool empty = false;  // the text holds no byte at all
   bool utf16 = false;  // UTF-16 text, which no reader takes
+  // The site parameters the points were carried onto the grid by, if any.
+  std::optional<geo::SiteParameters> site;
   // Byte offset where each engine line starts, from line 1, and one past the last
   // line's end; lineStarts[n - 1] .. lineEnds[n - 1] is line n without its line end.
   std::vector<std::size_t> lineStarts;
