@@ -126,14 +126,23 @@ bool WriteGisFile(const QString& path, const geo::GisFormat& format,
   }
   std::vector<double> lon, lat;
   bool ballpark = false;
-  if (crs && !Place(*crs, label, points, unit, lon, lat, ballpark)) return false;
+  const bool lonlat = format.Has(geo::kLonLat);
+  // Longitude and latitude need every point placed; grid values go out as they are, with
+  // the CRS named, and what does not fit it is already among the panel's warnings.
+  if (crs && lonlat && !Place(*crs, label, points, unit, lon, lat, ballpark)) return false;
+  if (crs && !lonlat && geo::CheckUnit(unit, *crs).refused) {
+    AfxMessageBox(QStringLiteral("数据的长度单位与坐标系 %1 的不同。什么也没有写。")
+                      .arg(Utf8(crs->Name()))
+                      .toStdString(),
+                  MB_OK | MB_ICONEXCLAMATION);
+    return false;
+  }
   const std::string file = QFile::encodeName(path).toStdString();
   // The rule of every save: a file the user made read-only stays as it is.
   if (files::IsReadOnlyFile(file)) {
     SayCannotWrite(path, FileErrorReason(files::kReadOnlyFile));
     return false;
   }
-  const bool lonlat = format.Has(geo::kLonLat);
   std::vector<std::size_t> replaced;
   if (format.driver.empty()) {
     if (!WriteWholeFile(path, geo::WriteLatLonCsv(points, lon, lat))) return false;

@@ -443,6 +443,15 @@ TEST_F(DataOutputTest, KmlIsWrittenInLongitudeAndLatitudeOfThePointsCrs) {
         << box.toStdString();
     EXPECT_TRUE(box.contains(QStringLiteral("第 3 行 Z40：东坐标"))) << box.toStdString();
     EXPECT_FALSE(std::filesystem::exists(Dir() / "zoned.kml"));
+    // A GeoPackage holds grid values with the CRS named: the same points go out as they are.
+    ModalAnswerer grid;
+    grid.ChooseFile(Q(Dir() / "zoned.gpkg"), QStringLiteral("GeoPackage 地理数据包 (*.gpkg)"));
+    EXPECT_TRUE(ExportPoints(Window(), zoned, survey::LinearUnit::Metre, crs));
+    ASSERT_TRUE(grid.Done());
+    const std::vector<OgrPoint> kept = ReadThroughOgr(Dir() / "zoned.gpkg");
+    ASSERT_EQ(kept.size(), 3u);
+    EXPECT_EQ(kept[2].name, "Z40");
+    EXPECT_EQ(kept[2].x, 40500000);
   }
   ModalAnswerer answers;
   answers.ChooseFile(Q(Dir() / "site"), QStringLiteral("KML (Google 地球) (*.kml)"));
