@@ -33,7 +33,7 @@ const std::array kCommands = {
     Command{ID_VIEW_STATUS_BAR, "状态栏(&S)", &App::OnViewStatusBar, true},
     Command{ID_DATA_POINTS, "坐标点(&P)", &App::OnDataPoints, true},
     Command{ID_DATA_OPEN_POINTS, "打开坐标文件(&O)...", &App::OnDataOpenPoints},
-    Command{ID_DATA_EDITOR_POINTS, "读取编辑器文本(&T)", &App::OnDataEditorPoints},
+    Command{ID_DATA_EDITOR_POINTS, "读取编辑器文本(&W)", &App::OnDataEditorPoints},
     Command{ID_DATA_EXPORT, "导出坐标(&E)...", &App::OnDataExport},
     Command{ID_DATA_SITE_FIT, "坐标转换(&T)...", &App::OnDataSiteFit},
     Command{ID_DATA_UPLOAD_TEXT, "生成上传数据(&U)...", &App::OnDataUploadText},

@@ -130,6 +130,9 @@ bool CMainFrame::CreateStatusBar() {
   m_pointerPane->setAccessibleName(QStringLiteral("指针坐标"));
   m_pointerPane->setFrameShape(QFrame::Panel);
   m_pointerPane->setFrameShadow(QFrame::Sunken);
+  // Its text comes and goes with the pointer: it must never make the window wider (the
+  // plan would move under the pointer), so a narrow window clips it instead.
+  m_pointerPane->setMinimumWidth(1);
   m_pointerPane->hide();
   bar->addPermanentWidget(m_pointerPane);
   for (int id : Indicators()) {

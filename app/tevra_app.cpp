@@ -163,7 +163,9 @@ void CTEVRAApp::CreatePointsPanel() {
           [](const QString& why) { AfxMessageBox(why.toStdString(), MB_OK | MB_ICONEXCLAMATION); });
   CMainFrame* frame = m_pMainFrame.get();
   connect(m_pPointsPanel, &CPointsPanel::pointerMoved, frame,
-          [frame](double e, double n) { frame->ShowPointerPosition(PointerPositionText(e, n)); });
+          [frame, panel = m_pPointsPanel](double e, double n) {
+            frame->ShowPointerPosition(PointerPositionText(e, n, panel->LonLat(e, n)));
+          });
   connect(m_pPointsPanel, &CPointsPanel::pointerLeft, frame,
           [frame] { frame->ShowPointerPosition({}); });
   // Another document is another site's data: parameters fitted for one never reach it.

@@ -62,7 +62,7 @@ TEST_F(MainFrameTest, MenusHoldTheirItemsInOrder) {
   EXPECT_EQ(Items(menus[2]), QStringList({"上      传", "下      载", "-", "通讯参数"}));
   EXPECT_EQ(Items(menus[3]), QStringList({"工具栏(&T)", "状态栏(&S)"}));
   EXPECT_EQ(Items(menus[4]),
-            QStringList({"坐标点(&P)", "打开坐标文件(&O)...", "读取编辑器文本(&T)", "-",
+            QStringList({"坐标点(&P)", "打开坐标文件(&O)...", "读取编辑器文本(&W)", "-",
                          "坐标转换(&T)...", "导出坐标(&E)...", "生成上传数据(&U)...", "-",
                          "保存平面图(&S)...", "打印平面图(&R)..."}));
   EXPECT_EQ(Items(menus[5]), QStringList({"关于 TEVRA(&A)..."}));

@@ -184,6 +184,23 @@ TEST_F(PointsWindowTest, StatusBarShowsThePointersPositionOverThePlan) {
     EXPECT_NEAR(shown.captured(2).toDouble(), 3001200 - (at.y() - a.y()) / scale, 0.0006);
     EXPECT_TRUE(pane->isVisible());
   }
+  // With a coordinate system the latitude and longitude follow, to 1e-5° (a metre or so)
+  // of A's, as the pointer rests within a pixel of it:
+  //   echo "3001200 500100" | cs2cs -f %.9f EPSG:4549 EPSG:4326
+  //   27.122465305	120.001008602 0.000000000
+  panel->SetCrs(geo::Crs::Create("EPSG:4549", nullptr));
+  ASSERT_TRUE(WaitUntil([&] { return panel->IsCurrent(); }, seconds(10), Pump));
+  const QPoint atA = plan->ScreenPos(0).toPoint();
+  QTest::mouseMove(plan, atA + QPoint(1, 0));
+  QTest::mouseMove(plan, atA);
+  const QRegularExpression withDegrees(
+      R"(^E \d+\.\d{3}  N \d+\.\d{3}  纬度 (\d+\.\d{7})  经度 (\d+\.\d{7})$)");
+  const QRegularExpressionMatch degrees = withDegrees.match(pane->text());
+  ASSERT_TRUE(degrees.hasMatch()) << pane->text().toStdString();
+  EXPECT_NEAR(degrees.captured(1).toDouble(), 27.122465305, 1e-5);
+  EXPECT_NEAR(degrees.captured(2).toDouble(), 120.001008602, 1e-5);
+  panel->SetCrs(std::nullopt);
+
   // Leaving the plan clears it, and the message pane beside it is left as it was.
   const QString message = frame->MessageText();
   QTest::mouseMove(panel->Table()->viewport(), QPoint(5, 5));

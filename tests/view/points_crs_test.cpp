@@ -88,7 +88,8 @@ TEST_F(PointsCrsTest, LatitudeAndLongitudeFollowTheCrsAndPointsThatDoNotFitAreWa
   panel->SetCrs(MakeCrs("EPSG:4549"));
   Settle();
   EXPECT_EQ(panel->CrsLabel()->text(), "CGCS2000 / 3-degree Gauss-Kruger CM 120E");
-  EXPECT_TRUE(panel->CrsLabel()->toolTip().startsWith("EPSG:4549\n使用范围：China"))
+  EXPECT_TRUE(panel->CrsLabel()->toolTip().startsWith(
+      "CGCS2000 / 3-degree Gauss-Kruger CM 120E\nEPSG:4549\n使用范围：China"))
       << panel->CrsLabel()->toolTip().toStdString();
   EXPECT_EQ(win::ReadStringValue(CPointsPanel::kStoreKey, "CRS"), "EPSG:4549");
   // The columns wait for the switch.

@@ -212,6 +212,9 @@ QHBoxLayout* CPointsPanel::BuildCrsRow(QWidget* body) {
   crsName_ = new QLabel(body);
   crsName_->setAccessibleName(QStringLiteral("坐标系"));
   crsName_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  // A long name is cut at the panel's edge (the tip holds it whole) rather than widening
+  // the panel, and with it the plan, whenever the system changes.
+  crsName_->setMinimumWidth(1);
   caption->setBuddy(crsName_);
   crsButton_ = new QPushButton(QStringLiteral("选择..."), body);
   crsButton_->setAccessibleName(QStringLiteral("选择坐标系"));
@@ -307,7 +310,8 @@ void CPointsPanel::ShowCrs() {
   std::string error;
   if (crs) toWgs84_ = geo::ToWgs84::Create(*crs, &error);
   crsName_->setText(crs ? QString::fromStdString(crs->Name()) : QStringLiteral("无"));
-  QString tip = crs ? QString::fromStdString(crs->Text()) : QStringLiteral("无坐标系：本地坐标");
+  QString tip = crs ? QString::fromStdString(crs->Name() + "\n" + crs->Text())
+                    : QStringLiteral("无坐标系：本地坐标");
   if (crs && crs->Area())
     tip += QStringLiteral("\n使用范围：") + QString::fromStdString(crs->Area()->name);
   crsName_->setToolTip(tip);
