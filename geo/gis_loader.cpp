@@ -11,6 +11,7 @@
 
 #include "geo/gis_module.h"
 #include "geo/gis_writer.h"
+#include "platform/files/whole_file.h"
 
 namespace geo {
 namespace {
@@ -58,8 +59,13 @@ Module Load() {
 
 GisResult WriteGis(const std::string& path, std::span<const survey::Point> points,
                    std::span<const double> x, std::span<const double> y, const GisOutput& output) {
-  static const Module module = Load();
   GisResult result;
+  // The rule of every save: a file the user made read-only stays as it is, root or not.
+  if (tevra::files::IsReadOnlyFile(path)) {
+    result.error = "the file is read-only";
+    return result;
+  }
+  static const Module module = Load();
   if (!module.entry) {
     result.error = module.error;
     return result;

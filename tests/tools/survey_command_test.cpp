@@ -354,6 +354,16 @@ TEST_F(SurveyCommandTest, AReadOnlyOutputIsRefused) {
   struct stat status {};
   ASSERT_EQ(::stat(Path("out.csv").c_str(), &status), 0);
   EXPECT_EQ(status.st_mode & 0777, 0444u);
+
+  // The same for a GIS file, which GDAL would otherwise replace.
+  Spit(Path("out.gpkg"), "old\n");
+  ASSERT_EQ(::chmod(Path("out.gpkg").c_str(), 0444), 0);
+  const Outcome gis = Run({"convert", "--to", "gpkg", "--format", "dat", "in.dat", "out.gpkg"});
+  EXPECT_EQ(gis.status, 1);
+  EXPECT_NE(gis.err.find("tevra-survey: out.gpkg: cannot write: the file is read-only\n"),
+            std::string::npos)
+      << gis.err;
+  EXPECT_EQ(Slurp(Path("out.gpkg")), "old\n");
 }
 
 // A full disk is named as the system names it, for standard output and for a file;
