@@ -182,9 +182,12 @@ QHBoxLayout* CPointsPanel::BuildSettingsRow(QWidget* body, QPushButton* fit) {
   formatBox_->addItem(QStringLiteral("自动"), QString::fromLatin1(points::kAutoFormat));
   for (const survey::Format& format : survey::Formats()) {
     if (!format.read) continue;
+    // Chinese, as the window speaks; the tip adds the name tevra-survey knows it by.
     const QString name = QString::fromLatin1(format.name);
-    formatBox_->addItem(name, name);
-    formatBox_->setItemData(formatBox_->count() - 1, QString::fromLatin1(format.description),
+    formatBox_->addItem(QString::fromUtf8(format.label.data(), qsizetype(format.label.size())),
+                        name);
+    formatBox_->setItemData(formatBox_->count() - 1,
+                            name + QStringLiteral("：") + QString::fromLatin1(format.description),
                             Qt::ToolTipRole);
   }
   const int chosen = formatBox_->findData(QString::fromStdString(format_));
