@@ -213,11 +213,11 @@ void PlanWidget::Draw(QPainter& painter, const QRectF& target, bool selection) c
     if (rays_) DrawRays(painter, scene);
     DrawMarks(painter, scene);
     if (selection) DrawSelection(painter, scene);
-    // Names over the points, so that nothing drawn hides them; the plan's own marks at
-    // its edges over all.
-    DrawLabels(painter, scene);
+    // The plan's own marks at its edges, then the names over all, so that nothing drawn
+    // hides a point's name (one near the edge reaches over the grid's numbers).
     DrawPlanDecorations(painter, PlanView{scene.f.center, scene.f.scale, target, scene.k},
                         reading_->unit);
+    DrawLabels(painter, scene);
   }
   painter.restore();
 }
