@@ -48,20 +48,6 @@ constexpr int kProgressMs = 200;
 
 const QString kOriginHint = QStringLiteral("没有坐标的测站置于此点：E,N,H；写作 E,N 时其高程未知");
 
-QString UnitWord(survey::LinearUnit unit) {
-  switch (unit) {
-    case survey::LinearUnit::Metre:
-      return QStringLiteral("米");
-    case survey::LinearUnit::Foot:
-      return QStringLiteral("英尺");
-    case survey::LinearUnit::UsFoot:
-      return QStringLiteral("美国测量英尺");
-    case survey::LinearUnit::Unknown:
-      break;
-  }
-  return {};
-}
-
 QString Megabytes(std::int64_t bytes) {
   return QString::number(static_cast<double>(bytes) / 1e6, 'f', 1);
 }
@@ -461,7 +447,7 @@ void CPointsPanel::ShowSummary() {
     text = QStringLiteral("%1：%2 个点")
                .arg(QString::fromStdString(shown_->format))
                .arg(shown_->points.size());
-    const QString unit = UnitWord(shown_->unit);
+    const QString unit = points::UnitWords(shown_->unit);
     if (!unit.isEmpty()) text += QStringLiteral("，单位：") + unit;
     if (!shown_->warnings.empty())
       text += QStringLiteral("，%1 条警告").arg(shown_->warnings.size());

@@ -21,17 +21,8 @@ QString CrsUnitWords(const std::string& proj) {
 }
 
 QString DataUnitWords(double unit) {
-  switch (static_cast<survey::LinearUnit>(static_cast<int>(unit))) {
-    case survey::LinearUnit::Metre:
-      return QStringLiteral("米");
-    case survey::LinearUnit::Foot:
-      return QStringLiteral("英尺");
-    case survey::LinearUnit::UsFoot:
-      return QStringLiteral("美国测量英尺");
-    case survey::LinearUnit::Unknown:
-      break;
-  }
-  return QStringLiteral("未知单位");
+  const QString words = UnitWords(static_cast<survey::LinearUnit>(static_cast<int>(unit)));
+  return words.isEmpty() ? QStringLiteral("未知单位") : words;
 }
 
 }  // namespace
@@ -124,6 +115,20 @@ QString WarningWords(const survey::Warning& w) {
           .arg(QString::fromStdString(w.detail));
   }
   return QStringLiteral("警告 %1").arg(static_cast<int>(w.kind));
+}
+
+QString UnitWords(survey::LinearUnit unit) {
+  switch (unit) {
+    case survey::LinearUnit::Metre:
+      return QStringLiteral("米");
+    case survey::LinearUnit::Foot:
+      return QStringLiteral("英尺");
+    case survey::LinearUnit::UsFoot:
+      return QStringLiteral("美国测量英尺");
+    case survey::LinearUnit::Unknown:
+      break;
+  }
+  return {};
 }
 
 QString Utf16Words() { return QStringLiteral("UTF-16 文本无法读取：请另存为 UTF-8 或 GBK"); }
