@@ -42,7 +42,7 @@ head -n 1 "$root/packaging/changelog" | grep -q "^tevra ($version) " ||
 step "contents"
 dpkg-deb --contents "$deb" >"$work/contents" || fail "dpkg-deb --contents"
 cat "$work/contents"
-for path in usr/bin/tevra usr/bin/tevra-station usr/bin/tevra-survey usr/lib/tevra/libtevra-gis.so \
+for path in usr/bin/tevra usr/bin/tevra-station usr/bin/tevra-survey usr/lib/tevra/modules/libtevra-gis.so \
             usr/share/applications/$app_id.desktop \
             usr/share/icons/hicolor/scalable/apps/tevra.svg \
             usr/share/metainfo/$app_id.metainfo.xml \
