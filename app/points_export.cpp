@@ -81,25 +81,17 @@ QString IssueWords(const geo::PointIssue& issue, const survey::Point& p, const g
 bool Place(const geo::Crs& crs, const QString& label, std::span<const survey::Point> points,
            survey::LinearUnit unit, std::vector<double>& lon, std::vector<double>& lat,
            bool& ballpark) {
-  const geo::UnitCheck check = geo::CheckUnit(unit, crs);
-  std::string error;
-  const std::optional<geo::ToWgs84> to_wgs84 = check.refused ? std::nullopt
-                                                             : geo::ToWgs84::Create(crs, &error);
-  if (!to_wgs84) {
-    const QString why = check.refused ? QStringLiteral("数据的长度单位与坐标系 %1 的不同。")
-                                      : QStringLiteral("PROJ 无法从 %1 换算到 WGS 84。");
+  geo::PointsOnWgs84 placed = geo::PointsToWgs84(crs, unit, points);
+  if (placed.unit.refused || placed.lon.size() != points.size()) {
+    const QString why = placed.unit.refused ? QStringLiteral("数据的长度单位与坐标系 %1 的不同。")
+                                            : QStringLiteral("PROJ 无法从 %1 换算到 WGS 84。");
     AfxMessageBox((why.arg(Utf8(crs.Name())) + QStringLiteral("什么也没有写。")).toStdString(),
                   MB_OK | MB_ICONEXCLAMATION);
     return false;
   }
-  std::vector<double> e, n;
-  for (const survey::Point& p : points) {
-    e.push_back(p.e);
-    n.push_back(p.n);
-  }
-  lon.assign(points.size(), 0);
-  lat.assign(points.size(), 0);
-  const geo::Wgs84Result result = to_wgs84->Transform(e, n, lon, lat);
+  lon = std::move(placed.lon);
+  lat = std::move(placed.lat);
+  const geo::Wgs84Result& result = placed.result;
   ballpark = result.ballpark;
   if (result.issues.empty()) return true;
   std::vector<MisfitLine> misfits;
